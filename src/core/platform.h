@@ -1,0 +1,49 @@
+#pragma once
+// What the shell needs from a windowing platform. Public calls are non-virtual and hold the shared policy
+// (site addresses, logging); each platform implements the protected *_impl operations. Every call is made
+// on the platform's main thread.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/site.h"
+
+namespace tarvel {
+
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  // Moves the web view to a path of the internal site, such as "sheets/index.html".
+  void navigate(std::string_view site_path) { navigate_impl(std::string(kSiteBase) + std::string(site_path)); }
+  // Runs script in the top page; no result is awaited.
+  void evaluate_script(std::string_view script) { evaluate_script_impl(std::string(script)); }
+  void show_window() { show_window_impl(); }
+  // Unminimises, shows and focuses the window, in that order.
+  void bring_forward() { bring_forward_impl(); }
+  void destroy_window() { destroy_window_impl(); }
+  void set_zoom(double level) { set_zoom_impl(level); }
+  // Hands an address to the system's default program (browser, mail program).
+  void open_external(std::string_view url) { open_external_impl(std::string(url)); }
+  // Runs `task` on the main thread after `delay`, without blocking it meanwhile.
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+    run_after_impl(delay, std::move(task));
+  }
+
+ protected:
+  virtual void navigate_impl(const std::string& url) = 0;
+  virtual void evaluate_script_impl(const std::string& script) = 0;
+  virtual void show_window_impl() = 0;
+  virtual void bring_forward_impl() = 0;
+  virtual void destroy_window_impl() = 0;
+  virtual void set_zoom_impl(double level) = 0;
+  virtual void open_external_impl(const std::string& url) = 0;
+  virtual void run_after_impl(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+};
+
+}  // namespace tarvel

@@ -1,0 +1,70 @@
+#include "core/shell_controller.h"
+
+#include "core/content_types.h"
+#include "core/file_arguments.h"
+
+namespace tarvel {
+
+ShellController::ShellController(ShellState& state, Platform& platform, FileOffer offer_files)
+    : state_(state), platform_(platform), offer_files_(std::move(offer_files)) {}
+
+void ShellController::on_window_built(const std::vector<std::string>& command_line_files) {
+  accept_files(command_line_files);
+  platform_.run_after(kShowWindowAfter, [this] { platform_.show_window(); });
+}
+
+void ShellController::on_page_loaded() {
+  platform_.show_window();
+  std::vector<std::string> waiting = state_.pending_files.mark_loaded_and_take();
+  if (waiting.empty()) return;
+  platform_.run_after(kPendingFilesAfterLoad, [this, files = std::move(waiting)] { accept_files(files); });
+}
+
+bool ShellController::on_close_requested() {
+  if (state_.closing.load()) return true;
+  platform_.evaluate_script(kKeepSafeScript);
+  platform_.run_after(kCloseAfterKeepSafe, [this] {
+    if (state_.closing.exchange(true)) return;  // an earlier round's timer already closed the window
+    platform_.destroy_window();
+  });
+  return false;
+}
+
+void ShellController::on_second_launch(const std::vector<std::string>& args,
+                                       const std::filesystem::path& launch_dir) {
+  accept_files(collect_file_arguments(args, launch_dir));
+  platform_.bring_forward();
+}
+
+bool ShellController::on_navigation(std::string_view url) {
+  const NavigationVerdict verdict = decide_navigation(url);
+  carry_out(verdict);
+  return verdict.allow;
+}
+
+void ShellController::on_new_window(std::string_view url) { carry_out(decide_new_window(url)); }
+
+void ShellController::carry_out(const NavigationVerdict& verdict) {
+  switch (verdict.action) {
+    case NavigationVerdict::Action::None:
+      break;
+    case NavigationVerdict::Action::OpenExternal:
+      platform_.open_external(verdict.target);
+      break;
+    case NavigationVerdict::Action::OpenLocalFile:
+      accept_files({verdict.target});
+      break;
+  }
+}
+
+void ShellController::accept_files(const std::vector<std::string>& paths) {
+  std::vector<std::string> openable;
+  for (const std::string& path : paths) {
+    if (file_kind_for_extension(lower_extension(path))) openable.push_back(path);
+  }
+  if (openable.empty()) return;
+  if (state_.pending_files.queue_until_loaded(openable)) return;
+  offer_files_(openable);
+}
+
+}  // namespace tarvel

@@ -1,0 +1,51 @@
+#pragma once
+// The shell's behaviour between the platform's events and the pages: the first load, the close flow, second
+// launches, the navigation and new-window decisions, and the road of files into the suite. It knows no
+// toolkit; the platform layer forwards its events here and carries out what comes back.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/navigation.h"
+#include "core/platform.h"
+#include "core/shell_state.h"
+
+namespace tarvel {
+
+inline constexpr std::chrono::milliseconds kShowWindowAfter{3000};
+inline constexpr std::chrono::milliseconds kPendingFilesAfterLoad{150};
+inline constexpr std::chrono::milliseconds kCloseAfterKeepSafe{600};
+
+class ShellController {
+ public:
+  // `offer_files` receives the files that should reach the pages, once a page can take them.
+  using FileOffer = std::function<void(const std::vector<std::string>&)>;
+
+  ShellController(ShellState& state, Platform& platform, FileOffer offer_files);
+
+  // The window has been built, hidden: it is shown after kShowWindowAfter even if no page ever loads.
+  void on_window_built(const std::vector<std::string>& command_line_files);
+  // The top page finished loading.
+  void on_page_loaded();
+  // True when the close may go ahead; otherwise the page keeps its work safe and the window closes later.
+  bool on_close_requested();
+  // A later launch of the program passed its arguments here.
+  void on_second_launch(const std::vector<std::string>& args, const std::filesystem::path& launch_dir);
+  // Whether a top-level navigation may proceed; carries out what the rules say besides.
+  bool on_navigation(std::string_view url);
+  void on_new_window(std::string_view url);
+  // Every road of files into the suite ends here: files wait until a page has loaded.
+  void accept_files(const std::vector<std::string>& paths);
+
+ private:
+  void carry_out(const NavigationVerdict& verdict);
+
+  ShellState& state_;
+  Platform& platform_;
+  FileOffer offer_files_;
+};
+
+}  // namespace tarvel

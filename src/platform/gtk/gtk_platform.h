@@ -1,0 +1,32 @@
+#pragma once
+// The platform operations on a GTK 4 window holding a WebKitGTK web view.
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include "core/platform.h"
+
+namespace tarvel::gtk {
+
+class GtkPlatform final : public Platform {
+ public:
+  // Both pointers are cleared when GTK destroys the widgets, so a timer that fires late does nothing.
+  GtkPlatform(GtkWindow* window, WebKitWebView* view);
+  ~GtkPlatform() override;
+
+ protected:
+  void navigate_impl(const std::string& url) override;
+  void evaluate_script_impl(const std::string& script) override;
+  void show_window_impl() override;
+  void bring_forward_impl() override;
+  void destroy_window_impl() override;
+  void set_zoom_impl(double level) override;
+  void open_external_impl(const std::string& url) override;
+  void run_after_impl(std::chrono::milliseconds delay, std::function<void()> task) override;
+
+ private:
+  GtkWindow* window_;  // owned by the application; destroyed through destroy_window
+  WebKitWebView* view_;  // owned by the window
+};
+
+}  // namespace tarvel::gtk

@@ -34,7 +34,7 @@
       v /= 100;
       nf = decimals ? '0.' + zeros(Math.min(decimals, 10)) + '%' : '0%';
     } else if (cur) {
-      nf = '"' + cur + '"#,##0' + (decimals ? '.' + zeros(Math.min(2, decimals)) : '');
+      nf = '"' + cur + '"#,##0' + (decimals ? '.00' : ''); // typed cents always show two places
     } else if (digits.indexOf(',') >= 0) {
       nf = '#,##0' + (decimals ? '.' + zeros(Math.min(decimals, 10)) : '');
     } else if (expo) {
@@ -80,12 +80,13 @@
     return y < 30 ? 2000 + y : 1900 + y;
   }
 
-  function daysInMonth(y, m, d1904) {
-    if (m === 2 && y === 1900 && !d1904) return 29; // the 1900 system's 29 February
-    return new Date(Date.UTC(2000, m, 0)).getUTCDate() - (m === 2 && !isLeap(y) ? 1 : 0);
-  }
+  const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
 
-  const isLeap = (y) => (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
+  function daysInMonth(y, m, d1904) {
+    if (m !== 2) return MONTH_DAYS[m - 1];
+    const leap = (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0 || (y === 1900 && !d1904);
+    return leap ? 29 : 28; // the 1900 system keeps its 29 February 1900
+  }
 
   function serialOf(y, m, d, d1904) {
     if (!(m >= 1 && m <= 12) || d < 1 || d > daysInMonth(y, m, d1904)) return null;

@@ -56,9 +56,12 @@ function makeBook(sheets, names = [], opts = {}) {
       if (cell.f && !cell.done) {
         if (cell.busy) return cell.v;
         cell.busy = true;
-        cell.v = Z.evaluate(cell.f, { book, s, r, c });
-        cell.busy = false;
-        cell.done = true;
+        try {
+          cell.v = Z.evaluate(cell.f, { book, s, r, c });
+          cell.done = true;
+        } finally {
+          cell.busy = false;
+        }
       }
       return cell.v;
     },

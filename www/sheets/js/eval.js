@@ -338,9 +338,11 @@
     }
   }
 
+  // Running out of stack shows as a RangeError, or as a failure to compile a regular expression on
+  // the way; the message is the one thing they share.
   function isStackOverflow(e) {
-    return e instanceof RangeError || (e && e.name === 'InternalError')
-      ? /call stack|recursion/i.test(String(e.message)) : false;
+    const m = e && typeof e.message === 'string' ? e.message : '';
+    return m.includes('call stack') || m.includes('too much recursion');
   }
 
   // A number that is not finite is #NUM!; a shared error record is handed out as a copy.

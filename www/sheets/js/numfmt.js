@@ -573,7 +573,8 @@
       if (S[0].cond && meets(S[0].cond, v)) sec = S[0];
       else if (S[1] && S[1].cond && meets(S[1].cond, v)) sec = S[1];
       else sec = (S[1] && S[1].cond ? S[2] : S[1]) || S[0];
-      minus = v < 0 && !sec.cond;
+      // A met condition stands for the sign; a section fallen back to keeps the minus.
+      minus = v < 0 && (!sec.cond || !meets(sec.cond, v));
     } else if (v < 0 && S.length >= 2) {
       sec = S[1];
       minus = false;

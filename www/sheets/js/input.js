@@ -24,14 +24,15 @@
     const [, sign1, open, cur1, sign2, digits, decA, decB, expo, cur2, close, pct] = m;
     if (cur1 && cur2) return null;
     if (!open !== !close) return null; // a lone parenthesis is not a number
-    let v = Number(digits.replace(/,/g, '') + (expo ? 'e' + expo : ''));
+    // Percent shifts the decimal exponent, so 1.1% reads as the double nearest 0.011.
+    const shift = (expo ? Number(expo) : 0) - (pct ? 2 : 0);
+    let v = Number(digits.replace(/,/g, '') + 'e' + shift);
     if (!isFinite(v)) return null;
     if (sign1 === '-' || sign2 === '-' || open) v = -v;
     const decimals = (decA || decB || '').length;
     const cur = cur1 || cur2;
     let nf = null;
     if (pct) {
-      v /= 100;
       nf = decimals ? '0.' + zeros(Math.min(decimals, 10)) + '%' : '0%';
     } else if (cur) {
       nf = '"' + cur + '"#,##0' + (decimals ? '.00' : ''); // typed cents always show two places

@@ -343,6 +343,7 @@
     }
     for (let k = 0; k < sec.pct; k++) x *= 100;
     for (let k = 0; k < sec.scale; k++) x /= 1000;
+    if (!isFinite(x)) return '#NUM!'; // percent signs can push the largest numbers past the double range
     let e = 0;
     if (sec.expAt >= 0 && x !== 0) {
       const cnt = Math.max(1, sec.intPh);

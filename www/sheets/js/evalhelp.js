@@ -65,15 +65,18 @@
     return out;
   }
 
+  // Only the syntax characters may be escaped in a Unicode regular expression.
+  const literal = (ch) => (/[\\^$.*+?()[\]{}|/]/.test(ch) ? '\\' + ch : ch);
+
   // A pattern with * (any run), ? (one character) and ~ (next character literal), case ignored.
   function wildcardRe(pattern, anchored) {
     let src = '';
     for (let i = 0; i < pattern.length; i++) {
       const ch = pattern[i];
-      if (ch === '~' && i + 1 < pattern.length && '*?~'.includes(pattern[i + 1])) src += '\\' + pattern[++i];
+      if (ch === '~' && i + 1 < pattern.length && '*?~'.includes(pattern[i + 1])) src += literal(pattern[++i]);
       else if (ch === '*') src += '[\\s\\S]*';
       else if (ch === '?') src += '[\\s\\S]';
-      else src += /[\\^$.*+?()[\]{}|/]/.test(ch) ? '\\' + ch : ch;
+      else src += literal(ch);
     }
     return new RegExp(anchored === false ? src : '^(?:' + src + ')$', 'iu');
   }

@@ -152,8 +152,11 @@ test('date codes', () => {
     [1, 'yyyy-mm-dd', '1900-01-01'], [59, 'yyyy-mm-dd', '1900-02-28'], [60, 'yyyy-mm-dd', '1900-02-29'],
     [61, 'yyyy-mm-dd', '1900-03-01'], [0, 'yyyy-mm-dd', '1899-12-31'], [2958465, 'yyyy-mm-dd', '9999-12-31'],
     [60, 'dddd', 'Wednesday'], [-3, 'dd-mmm-yyyy', '########'], [-0.5, 'h:mm', '########'],
+    [2958465.99999, 'yyyy-mm-dd', '9999-12-31'], [2958466, 'yyyy-mm-dd', '########'], [1e300, 'h:mm', '########'],
+    [1e20, '[h]', '2400000000000000000000'], [1e308, '[s]', '########'],
   ]);
-  check([[0, 'yyyy-mm-dd', '1904-01-01'], [59, 'd mmm yyyy', '29 Feb 1904']], true);
+  check([[0, 'yyyy-mm-dd', '1904-01-01'], [59, 'd mmm yyyy', '29 Feb 1904'], [2957003, 'yyyy-mm-dd', '9999-12-31'],
+    [2957004, 'yyyy-mm-dd', '########']], true);
 });
 
 test('times: minutes next to hours and seconds, 12-hour clock, rounding of seconds', () => {

@@ -470,8 +470,13 @@
 
   const pad2 = (n) => (n < 10 ? '0' + n : String(n));
 
+  const END_1900 = 2958466; // 1 January 10000, the first day past the calendar
+  const END_1904 = END_1900 - 1462;
+
   function fmtDate(sec, v, d1904) {
     if (v < 0) return sec.elapsed ? '-' + fmtDate(sec, -v, d1904) : '########';
+    // Beyond 31 December 9999 the calendar ends; elapsed counts end where seconds stop being finite.
+    if (sec.elapsed ? !isFinite(v * 86400) : v >= (d1904 ? END_1904 : END_1900)) return '########';
     let p = ZQX.serialToParts(v, d1904);
     if (!sec.fsec && p.ms >= 500) {
       v += 0.5 / 86400;
@@ -484,7 +489,7 @@
         case 'lit': out += t.v; break;
         case 'dt': out += dateCode(t.v, p, hour); break;
         case 'el': {
-          let s = String(Math.floor(v * NUM_EL[t.v] + 1e-9));
+          let s = round(Math.floor(v * NUM_EL[t.v] + 1e-9), 0);
           while (s.length < t.n) s = '0' + s;
           out += s;
           break;

@@ -106,7 +106,10 @@ function buildDocument(cases) {
  xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2"
  office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
 <office:styles><style:default-style style:family="table-cell"><style:text-properties fo:language="en" fo:country="US"/></style:default-style></office:styles>
-<office:body><office:spreadsheet><table:table table:name="Cases">${rows.join('\n')}</table:table>${extra.join('')}</office:spreadsheet></office:body></office:document>
+<office:body><office:spreadsheet>
+<table:calculation-settings table:case-sensitive="false" table:search-criteria-must-apply-to-whole-cell="true"
+ table:use-regular-expressions="false" table:use-wildcards="true" table:automatic-find-labels="false"/>
+<table:table table:name="Cases">${rows.join('\n')}</table:table>${extra.join('')}</office:spreadsheet></office:body></office:document>
 `;
 }
 

@@ -335,12 +335,6 @@
 
   function fmtNumber(sec, x) {
     const toks = sec.toks;
-    if (sec.intPh + sec.decPh + sec.expPh === 0) {
-      // No digit placeholders: only the section's own text shows.
-      let t = '';
-      for (const tok of toks) t += tok.t === 'lit' ? tok.v : tok.t === 'pct' ? '%' : '';
-      return t;
-    }
     for (let k = 0; k < sec.pct; k++) x *= 100;
     for (let k = 0; k < sec.scale; k++) x /= 1000;
     if (!isFinite(x)) return '#NUM!'; // percent signs can push the largest numbers past the double range
@@ -376,7 +370,6 @@
       if (ph === '0') digit('0');
       else if (ph === '?') parts.push(' ');
     };
-    if (sec.intPh === 0) for (let k = left - 1; k >= 0; k--) parts.push(ip[k]);
     for (let i = sec.intStop - 1; i >= 0; i--) {
       const t = toks[i];
       if (t.t === 'd') {
@@ -386,7 +379,8 @@
       } else if (t.t === 'lit') parts.push(t.v);
       else if (t.t === 'pct') parts.push('%');
     }
-    let out = parts.reverse().join('');
+    // Without integer placeholders the integer digits lead the whole text (".00" gives "12.50").
+    let out = (sec.intPh === 0 ? ip : '') + parts.reverse().join('');
 
     // Decimal part: digits from the left, then optional placeholders trimmed from the right.
     if (sec.dotAt >= 0) {
@@ -579,8 +573,7 @@
       if (S[0].cond && meets(S[0].cond, v)) sec = S[0];
       else if (S[1] && S[1].cond && meets(S[1].cond, v)) sec = S[1];
       else sec = (S[1] && S[1].cond ? S[2] : S[1]) || S[0];
-      // A met condition stands for the sign; a section fallen back to keeps the minus.
-      minus = v < 0 && (!sec.cond || !meets(sec.cond, v));
+      minus = v < 0 && !sec.cond;
     } else if (v < 0 && S.length >= 2) {
       sec = S[1];
       minus = false;
@@ -599,6 +592,7 @@
     else if (sec.gen) t = sign + withLiterals(sec, 'gen', general(x, width));
     else if (sec.text && !sec.toks.some((tok) => tok.t === 'd')) t = sign + withLiterals(sec, 'text', general(x));
     else if (sec.frac) t = sign + fmtFraction(sec, x);
+    else if (sec.intPh + sec.decPh + sec.expPh + sec.pct === 0) t = withLiterals(sec, 'lit', ''); // text only, as in ;;;
     else t = sign + fmtNumber(sec, x);
     return { t, color: sec.color };
   }

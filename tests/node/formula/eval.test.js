@@ -280,3 +280,15 @@ test('multi-cell references read only what they need', () => {
   assert.equal(evalIn(b, 'A:A*2', 'C1').length, 50);
   assert.ok(b.reads <= 60);
 });
+
+test('the function table may be replaced after the evaluator has loaded', () => {
+  const old = Z.FN;
+  Z.FN = { TWICE: { f: ([x]) => Z.num(x) * 2 } };
+  try {
+    assert.equal(ev('TWICE(21)'), 42);
+    assert.throws(() => ev('TSUM(1)'), (e) => e === Z.UNSUP);
+  } finally {
+    Z.FN = old;
+  }
+  assert.throws(() => ev('CONSTRUCTOR(1)'), (e) => e === Z.UNSUP, 'object prototype names are not functions');
+});

@@ -20,7 +20,7 @@
   // Thrown when a formula uses something the evaluator does not do.
   const UNSUP = Object.freeze({ name: 'UNSUP', message: 'Not supported by the formula engine' });
 
-  const FN = (ZQX.FN = ZQX.FN || {});
+  ZQX.FN = ZQX.FN || {};
   const MAX_NAME_DEPTH = 30;
 
   let d1904 = false;
@@ -306,7 +306,8 @@
   }
 
   function call(node, ctx) {
-    const fn = Object.prototype.hasOwnProperty.call(FN, node.name) ? FN[node.name] : null;
+    const table = ZQX.FN;
+    const fn = table && Object.prototype.hasOwnProperty.call(table, node.name) ? table[node.name] : null;
     if (!fn) throw UNSUP;
     const args = fn.lazy ? node.args : node.args.map((a) => guard(() => evalNode(a, ctx)));
     const v = fn.f(args, ctx, node.args);

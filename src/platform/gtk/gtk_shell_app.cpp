@@ -48,15 +48,16 @@ int GtkShellApp::run(int argc, char** argv) {
       gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   g_signal_connect(app_.get(), "command-line", G_CALLBACK(&GtkShellApp::on_command_line), this);
 
+  // Registering starts GTK up, which would end the process with a message of its own when there is no
+  // display; check first so the failure is reported as the program's.
+  if (!gtk_init_check()) {
+    fail_start("cannot open the display");
+    return 1;
+  }
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &error)) {
     fail_start(error->message);
     g_error_free(error);
-    return 1;
-  }
-  // A later launch only forwards its arguments and needs no display of its own.
-  if (!g_application_get_is_remote(G_APPLICATION(app_.get())) && !gtk_init_check()) {
-    fail_start("cannot open the display");
     return 1;
   }
   return g_application_run(G_APPLICATION(app_.get()), argc, argv);
@@ -89,6 +90,8 @@ void GtkShellApp::build_window(const std::vector<std::string>& command_line_file
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "network-session",
                                             session_.get(), "user-content-manager", content.get(), nullptr));
   webkit_web_view_set_background_color(view, &kBackground);
+  // Pages' console messages go to standard output, where a developer or a test can read them.
+  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
 
   GtkWidget* window = gtk_application_window_new(app_.get());
   gtk_window_set_title(GTK_WINDOW(window), std::string(kProductName).c_str());

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the core (GoogleTest through CTest), page modules
+# (node), pages in Chromium (Playwright against tarvel-serve) and the real program under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+
+failed=()
+run() {
+  local name=$1
+  shift
+  echo "=== $name"
+  if ! "$@"; then failed+=("$name"); fi
+}
+
+run core ctest --test-dir build --output-on-failure -j "$(nproc)"
+run "page modules" node --test tests/node/
+run pages node --test tests/pages/
+# The program keeps one instance per session bus, so its tests get a bus of their own.
+run program env GDK_DEBUG=no-portals dbus-run-session -- node --test tests/e2e/
+
+if ((${#failed[@]})); then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All test groups passed."

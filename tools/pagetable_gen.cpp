@@ -60,8 +60,7 @@ std::string cpp_string(const std::string& text) {
   return out + "\"";
 }
 
-std::map<std::string, fs::path> collect_sources(const fs::path& pages, const fs::path& manifest,
-                                                const fs::path& root) {
+std::map<std::string, fs::path> collect_sources(const fs::path& pages, const fs::path& manifest, const fs::path& root) {
   std::map<std::string, fs::path> sources;
   for (const auto& item : fs::recursive_directory_iterator(pages)) {
     if (!item.is_regular_file()) continue;

@@ -21,11 +21,10 @@ std::string scheme_of(std::string_view url) {
   const size_t colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0) return {};
   const std::string_view scheme = url.substr(0, colon);
-  const bool valid =
-      std::isalpha(static_cast<unsigned char>(scheme.front())) &&
-      std::all_of(scheme.begin(), scheme.end(), [](unsigned char ch) {
-        return std::isalnum(ch) || ch == '+' || ch == '-' || ch == '.';
-      });
+  const bool valid = std::isalpha(static_cast<unsigned char>(scheme.front())) &&
+                     std::all_of(scheme.begin(), scheme.end(), [](unsigned char ch) {
+                       return std::isalnum(ch) || ch == '+' || ch == '-' || ch == '.';
+                     });
   return valid ? lower(scheme) : std::string{};
 }
 

@@ -30,8 +30,7 @@ bool ShellController::on_close_requested() {
   return false;
 }
 
-void ShellController::on_second_launch(const std::vector<std::string>& args,
-                                       const std::filesystem::path& launch_dir) {
+void ShellController::on_second_launch(const std::vector<std::string>& args, const std::filesystem::path& launch_dir) {
   accept_files(collect_file_arguments(args, launch_dir));
   platform_.bring_forward();
 }

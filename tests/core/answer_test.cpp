@@ -44,30 +44,29 @@ TEST_P(StaticAnswers, AnswerFromThePageTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StaticAnswers,
-    ::testing::Values(
-        StaticCase{"/", 200, "text/html; charset=utf-8", "home"},
-        StaticCase{"", 200, "text/html; charset=utf-8", "home"},
-        StaticCase{"/index.html", 200, "text/html; charset=utf-8", "home"},
-        StaticCase{"/doc/", 200, "text/html; charset=utf-8", "documents"},
-        StaticCase{"/doc", 200, "text/html; charset=utf-8", "documents"},
-        StaticCase{"/doc/index", 200, "text/html; charset=utf-8", "documents"},
-        // A missing script must never come back as the home page...
-        StaticCase{"/sheets/js/missing.js", 404, "", ""},
-        StaticCase{"/sheets/fonts/missing.woff", 404, "", ""},
-        // ...but a missing address without an extension is the home page.
-        StaticCase{"/nowhere", 200, "text/html; charset=utf-8", "home"},
-        StaticCase{"/nowhere/deeper/", 200, "text/html; charset=utf-8", "home"},
-        StaticCase{"/samples/Sample%20page.zqu", 200, "application/octet-stream", "zqu"},
-        StaticCase{"/samples/Sample page.zqu", 200, "application/octet-stream", "zqu"},
-        StaticCase{"/pdf/vendor/cmaps/78-H.bcmap", 200, "application/octet-stream", ""},
-        StaticCase{"/sheets/fonts/Carlito-Regular.woff", 200, "font/woff", "wOFF"},
-        StaticCase{"/sheets/js/grid.js", 200, "text/javascript; charset=utf-8", "use strict"},
-        StaticCase{"/SHEETS/JS/GRID.JS", 404, "", ""},  // keys keep their case
-        StaticCase{"/universal/index.html?new=1", 200, "text/html; charset=utf-8", "universal"},
-        StaticCase{"/universal/?new=1&x=%zz", 200, "text/html; charset=utf-8", "universal"},
-        StaticCase{"/pdf/vendor/LICENSE", 200, "application/octet-stream", "notice"},
-        StaticCase{"/Caf%C3%A9.txt", 200, "text/plain; charset=utf-8", "cafe"},
-        StaticCase{"/empty.css", 200, "text/css; charset=utf-8", ""}));
+    ::testing::Values(StaticCase{"/", 200, "text/html; charset=utf-8", "home"},
+                      StaticCase{"", 200, "text/html; charset=utf-8", "home"},
+                      StaticCase{"/index.html", 200, "text/html; charset=utf-8", "home"},
+                      StaticCase{"/doc/", 200, "text/html; charset=utf-8", "documents"},
+                      StaticCase{"/doc", 200, "text/html; charset=utf-8", "documents"},
+                      StaticCase{"/doc/index", 200, "text/html; charset=utf-8", "documents"},
+                      // A missing script must never come back as the home page...
+                      StaticCase{"/sheets/js/missing.js", 404, "", ""},
+                      StaticCase{"/sheets/fonts/missing.woff", 404, "", ""},
+                      // ...but a missing address without an extension is the home page.
+                      StaticCase{"/nowhere", 200, "text/html; charset=utf-8", "home"},
+                      StaticCase{"/nowhere/deeper/", 200, "text/html; charset=utf-8", "home"},
+                      StaticCase{"/samples/Sample%20page.zqu", 200, "application/octet-stream", "zqu"},
+                      StaticCase{"/samples/Sample page.zqu", 200, "application/octet-stream", "zqu"},
+                      StaticCase{"/pdf/vendor/cmaps/78-H.bcmap", 200, "application/octet-stream", ""},
+                      StaticCase{"/sheets/fonts/Carlito-Regular.woff", 200, "font/woff", "wOFF"},
+                      StaticCase{"/sheets/js/grid.js", 200, "text/javascript; charset=utf-8", "use strict"},
+                      StaticCase{"/SHEETS/JS/GRID.JS", 404, "", ""},  // keys keep their case
+                      StaticCase{"/universal/index.html?new=1", 200, "text/html; charset=utf-8", "universal"},
+                      StaticCase{"/universal/?new=1&x=%zz", 200, "text/html; charset=utf-8", "universal"},
+                      StaticCase{"/pdf/vendor/LICENSE", 200, "application/octet-stream", "notice"},
+                      StaticCase{"/Caf%C3%A9.txt", 200, "text/plain; charset=utf-8", "cafe"},
+                      StaticCase{"/empty.css", 200, "text/css; charset=utf-8", ""}));
 
 TEST(StaticAnswers, EmptyFileIsServedEmpty) {
   const Answer answer = get("/empty.css");

@@ -14,8 +14,9 @@ namespace fs = std::filesystem;
 class FileArguments : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tarvel-args-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("tarvel-args-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "folder.docx");
     for (const char* name : {"Budget.XLSX", "notes.txt", "deck.pptx", "setup.exe", "-dash.docx", "My file.docx",
                              "paper.pdf", "page.zqu", "data.tsv", "README"}) {
@@ -29,19 +30,17 @@ class FileArguments : public ::testing::Test {
 };
 
 TEST_F(FileArguments, KeepsOpenableFilesInArgumentOrder) {
-  const std::vector<std::string> args = {"/usr/bin/tarvel", (dir_ / "notes.txt").string(), "Budget.XLSX",
-                                         "deck.pptx"};
+  const std::vector<std::string> args = {"/usr/bin/tarvel", (dir_ / "notes.txt").string(), "Budget.XLSX", "deck.pptx"};
   EXPECT_EQ(collect_file_arguments(args, dir_),
             (std::vector<std::string>{abs("notes.txt"), abs("Budget.XLSX"), abs("deck.pptx")}));
 }
 
 TEST_F(FileArguments, DropsOptionsFoldersMissingFilesAndOtherKinds) {
   const std::vector<std::string> args = {
-      "tarvel",  "--help",    "-dash.docx", (dir_ / "-dash.docx").string(), "folder.docx", "missing.docx",
-      "setup.exe", "README", "",           "My file.docx"};
+      "tarvel", "--help", "-dash.docx",  (dir_ / "-dash.docx").string(), "folder.docx", "missing.docx", "setup.exe",
+      "README", "",       "My file.docx"};
   // "-dash.docx" is skipped as an option, even though a file of that name exists; its absolute path is not.
-  EXPECT_EQ(collect_file_arguments(args, dir_),
-            (std::vector<std::string>{abs("-dash.docx"), abs("My file.docx")}));
+  EXPECT_EQ(collect_file_arguments(args, dir_), (std::vector<std::string>{abs("-dash.docx"), abs("My file.docx")}));
 }
 
 TEST_F(FileArguments, SkipsTheProgramPathAndMakesPathsCanonical) {
@@ -53,10 +52,10 @@ TEST_F(FileArguments, SkipsTheProgramPathAndMakesPathsCanonical) {
 
 TEST(FileKinds, EveryOpenableExtensionHasItsEditor) {
   const std::pair<const char*, const char*> cases[] = {
-      {"docx", "doc"},    {"xlsx", "sheets"}, {"xlsm", "sheets"}, {"csv", "sheets"},  {"tsv", "sheets"},
-      {"pptx", "slides"}, {"pdf", "pdf"},     {"zqu", "universal"}, {"txt", "doc"},  {"text", "doc"},
-      {"rtf", "doc"},     {"md", "doc"},      {"markdown", "doc"}, {"json", "doc"},   {"xml", "doc"},
-      {"html", "doc"},    {"htm", "doc"},     {"yaml", "doc"},    {"yml", "doc"},     {"ini", "doc"},
+      {"docx", "doc"},    {"xlsx", "sheets"}, {"xlsm", "sheets"},   {"csv", "sheets"}, {"tsv", "sheets"},
+      {"pptx", "slides"}, {"pdf", "pdf"},     {"zqu", "universal"}, {"txt", "doc"},    {"text", "doc"},
+      {"rtf", "doc"},     {"md", "doc"},      {"markdown", "doc"},  {"json", "doc"},   {"xml", "doc"},
+      {"html", "doc"},    {"htm", "doc"},     {"yaml", "doc"},      {"yml", "doc"},    {"ini", "doc"},
       {"cfg", "doc"},     {"conf", "doc"},    {"log", "doc"},
   };
   for (const auto& [ext, editor] : cases) {
@@ -64,7 +63,8 @@ TEST(FileKinds, EveryOpenableExtensionHasItsEditor) {
     ASSERT_TRUE(kind) << ext;
     EXPECT_EQ(kind->editor, editor) << ext;
   }
-  for (const char* ext : {"doc", "xls", "ppt", "exe", "", "png", "DOCX"}) EXPECT_FALSE(file_kind_for_extension(ext)) << ext;
+  for (const char* ext : {"doc", "xls", "ppt", "exe", "", "png", "DOCX"})
+    EXPECT_FALSE(file_kind_for_extension(ext)) << ext;
   EXPECT_EQ(file_kind_for_extension("txt")->mime, "text/plain; charset=utf-8");
   EXPECT_EQ(file_kind_for_extension("zqu")->mime, "application/vnd.zq.universal+zip");
 }
@@ -75,13 +75,20 @@ TEST(ContentTypes, ChosenByLowerCasedExtension) {
   EXPECT_EQ(lower_extension("/samples/Sample page.zqu"), "zqu");
   EXPECT_EQ(lower_extension("/x/"), "");
   const std::pair<const char*, const char*> cases[] = {
-      {"html", "text/html; charset=utf-8"}, {"mjs", "text/javascript; charset=utf-8"},
-      {"map", "application/json"},          {"xml", "application/xml"},
-      {"svg", "image/svg+xml"},             {"jpeg", "image/jpeg"},
-      {"ico", "image/x-icon"},              {"woff2", "font/woff2"},
-      {"otf", "font/otf"},                  {"wasm", "application/wasm"},
-      {"pdf", "application/pdf"},           {"pfb", "application/octet-stream"},
-      {"docx", "application/octet-stream"}, {"txt", "text/plain; charset=utf-8"},
+      {"html", "text/html; charset=utf-8"},
+      {"mjs", "text/javascript; charset=utf-8"},
+      {"map", "application/json"},
+      {"xml", "application/xml"},
+      {"svg", "image/svg+xml"},
+      {"jpeg", "image/jpeg"},
+      {"ico", "image/x-icon"},
+      {"woff2", "font/woff2"},
+      {"otf", "font/otf"},
+      {"wasm", "application/wasm"},
+      {"pdf", "application/pdf"},
+      {"pfb", "application/octet-stream"},
+      {"docx", "application/octet-stream"},
+      {"txt", "text/plain; charset=utf-8"},
   };
   for (const auto& [ext, type] : cases) EXPECT_EQ(content_type_for_extension(ext), type) << ext;
   EXPECT_FALSE(content_type_for_extension("md"));

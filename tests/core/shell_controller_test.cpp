@@ -48,7 +48,8 @@ class Controller : public ::testing::Test {
   ShellState state;
   FakePlatform platform;
   std::vector<std::vector<std::string>> offered;
-  ShellController controller{state, platform, [this](const std::vector<std::string>& files) { offered.push_back(files); }};
+  ShellController controller{state, platform,
+                             [this](const std::vector<std::string>& files) { offered.push_back(files); }};
 
   size_t count(const std::string& call) const {
     return static_cast<size_t>(std::count(platform.calls.begin(), platform.calls.end(), call));
@@ -138,7 +139,8 @@ TEST_F(Controller, NavigationVerdictsAreCarriedOut) {
   EXPECT_FALSE(controller.on_navigation("file:///tmp/Report%201.docx"));
   controller.on_new_window("zqo://localhost/slides/editor.html");
   controller.on_new_window("mailto:a@b.c");
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"show", "external https://example.com/", "external mailto:a@b.c"}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"show", "external https://example.com/", "external mailto:a@b.c"}));
   ASSERT_EQ(offered.size(), 1u);
   EXPECT_EQ(offered[0], std::vector<std::string>{"/tmp/Report 1.docx"});
 }

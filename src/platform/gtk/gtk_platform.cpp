@@ -59,12 +59,13 @@ void GtkPlatform::open_external_impl(const std::string& url) {
 
 void GtkPlatform::run_after_impl(std::chrono::milliseconds delay, std::function<void()> task) {
   auto* owned = new std::function<void()>(std::move(task));
-  g_timeout_add_once(static_cast<guint>(delay.count()),
-                     [](gpointer data) {
-                       std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
-                       (*run)();
-                     },
-                     owned);
+  g_timeout_add_once(
+      static_cast<guint>(delay.count()),
+      [](gpointer data) {
+        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+        (*run)();
+      },
+      owned);
 }
 
 }  // namespace tarvel::gtk

@@ -25,7 +25,7 @@ class GtkPlatform final : public Platform {
   void run_after_impl(std::chrono::milliseconds delay, std::function<void()> task) override;
 
  private:
-  GtkWindow* window_;  // owned by the application; destroyed through destroy_window
+  GtkWindow* window_;    // owned by the application; destroyed through destroy_window
   WebKitWebView* view_;  // owned by the window
 };
 

@@ -40,8 +40,7 @@ void report_offered_files(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-GtkShellApp::GtkShellApp()
-    : scheme_(builtin_page_table(), [](const Route&) { return not_found_answer(); }) {}
+GtkShellApp::GtkShellApp() : scheme_(builtin_page_table(), [](const Route&) { return not_found_answer(); }) {}
 
 int GtkShellApp::run(int argc, char** argv) {
   app_ = GObjectRef<GtkApplication>::adopt(

@@ -28,8 +28,8 @@ class GtkShellApp {
 
  private:
   static int on_command_line(GApplication* app, GApplicationCommandLine* command_line, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean on_close_request(GtkWindow* window, gpointer self);
 

@@ -21,9 +21,10 @@
 
   var ENTITIES = { '&nbsp;': ' ', '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
 
+  // Block tags, opening and closing, part words; other tags are dropped.
   function docText(html) {
     return normalise(String(html == null ? '' : html)
-      .replace(/<(?:p|div|li|td|th|tr|br|h[1-6])(?:[\s/][^>]*)?>/gi, ' ')
+      .replace(/<\/?(?:p|div|li|td|th|tr|br|h[1-6])(?:[\s/][^>]*)?>/gi, ' ')
       .replace(/<[^>]*>/g, '')
       .replace(/&(?:nbsp|amp|lt|gt|quot|#39);/g, function (e) { return ENTITIES[e]; }));
   }

@@ -101,3 +101,13 @@ std::optional<FileKind> file_kind_for_extension(std::string_view extension) {
 }
 
 }  // namespace tarvel
+
+namespace tarvel {
+
+std::vector<std::string_view> openable_extensions() {
+  std::vector<std::string_view> list;
+  for (const auto& [ext, kind] : kOpenable) list.push_back(ext);
+  return list;
+}
+
+}  // namespace tarvel

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvel {
 
@@ -24,5 +25,8 @@ struct FileKind {
 
 // Nothing when no page can open files with this lower-cased extension.
 std::optional<FileKind> file_kind_for_extension(std::string_view extension);
+
+// Every extension a page can open, lower-cased.
+std::vector<std::string_view> openable_extensions();
 
 }  // namespace tarvel

@@ -1,12 +1,14 @@
 #include "core/shell_controller.h"
 
+#include <iostream>
+
 #include "core/content_types.h"
 #include "core/file_arguments.h"
+#include "core/incoming.h"
 
 namespace tarvel {
 
-ShellController::ShellController(ShellState& state, Platform& platform, FileOffer offer_files)
-    : state_(state), platform_(platform), offer_files_(std::move(offer_files)) {}
+ShellController::ShellController(ShellState& state, Platform& platform) : state_(state), platform_(platform) {}
 
 void ShellController::on_window_built(const std::vector<std::string>& command_line_files) {
   accept_files(command_line_files);
@@ -63,7 +65,17 @@ void ShellController::accept_files(const std::vector<std::string>& paths) {
   }
   if (openable.empty()) return;
   if (state_.pending_files.queue_until_loaded(openable)) return;
-  offer_files_(openable);
+  offer_files(openable);
+}
+
+void ShellController::offer_files(const std::vector<std::string>& paths) {
+  std::optional<IncomingOffer> offer = offer_incoming_files(state_.served_files, paths);
+  if (!offer) return;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::cerr << "tarvel: incoming file " << paths[i] << " offered as " << offer->addresses[i] << "\n";
+  }
+  platform_.evaluate_script(offer->script);
+  platform_.run_after(kOpenListAfterOffer, [this, page = offer->target_page] { platform_.navigate(page); });
 }
 
 }  // namespace tarvel

@@ -18,13 +18,11 @@ namespace tarvel {
 inline constexpr std::chrono::milliseconds kShowWindowAfter{3000};
 inline constexpr std::chrono::milliseconds kPendingFilesAfterLoad{150};
 inline constexpr std::chrono::milliseconds kCloseAfterKeepSafe{600};
+inline constexpr std::chrono::milliseconds kOpenListAfterOffer{400};
 
 class ShellController {
  public:
-  // `offer_files` receives the files that should reach the pages, once a page can take them.
-  using FileOffer = std::function<void(const std::vector<std::string>&)>;
-
-  ShellController(ShellState& state, Platform& platform, FileOffer offer_files);
+  ShellController(ShellState& state, Platform& platform);
 
   // The window has been built, hidden: it is shown after kShowWindowAfter even if no page ever loads.
   void on_window_built(const std::vector<std::string>& command_line_files);
@@ -37,15 +35,16 @@ class ShellController {
   // Whether a top-level navigation may proceed; carries out what the rules say besides.
   bool on_navigation(std::string_view url);
   void on_new_window(std::string_view url);
-  // Every road of files into the suite ends here: files wait until a page has loaded.
+  // Every road of files into the suite ends here: files wait until a page has loaded, then the pages get
+  // the waiting list and the web view moves to the first file's editor.
   void accept_files(const std::vector<std::string>& paths);
 
  private:
   void carry_out(const NavigationVerdict& verdict);
+  void offer_files(const std::vector<std::string>& paths);
 
   ShellState& state_;
   Platform& platform_;
-  FileOffer offer_files_;
 };
 
 }  // namespace tarvel

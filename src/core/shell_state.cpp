@@ -17,21 +17,29 @@ std::vector<std::string> PendingFiles::mark_loaded_and_take() {
   return taken;
 }
 
-bool UploadTable::append(const std::string& id, const std::string& bytes) {
+std::string Upload::joined() const {
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::string& piece : pieces) bytes += piece;
+  return bytes;
+}
+
+bool UploadTable::append(const std::string& id, std::string piece) {
   std::lock_guard lock(mutex_);
-  std::string& buffer = uploads_[id];
-  if (buffer.size() + bytes.size() > kMaxUploadBytes) return false;
-  buffer += bytes;
+  Upload& upload = uploads_[id];
+  if (upload.size + piece.size() > kMaxUploadBytes) return false;
+  upload.size += piece.size();
+  upload.pieces.push_back(std::move(piece));
   return true;
 }
 
-std::optional<std::string> UploadTable::take(const std::string& id) {
+std::optional<Upload> UploadTable::take(const std::string& id) {
   std::lock_guard lock(mutex_);
   const auto it = uploads_.find(id);
   if (it == uploads_.end()) return std::nullopt;
-  std::string bytes = std::move(it->second);
+  Upload upload = std::move(it->second);
   uploads_.erase(it);
-  return bytes;
+  return upload;
 }
 
 ServedFiles::Offer ServedFiles::offer(const std::string& name, const std::string& local_path) {
@@ -54,9 +62,10 @@ double ZoomLevel::get() {
   return level_;
 }
 
-void ZoomLevel::set(double level) {
+void ZoomLevel::update(const std::function<double(double)>& compute, const std::function<void(double)>& apply) {
   std::lock_guard lock(mutex_);
-  level_ = level;
+  level_ = compute(level_);
+  apply(level_);
 }
 
 }  // namespace tarvel

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,19 +32,28 @@ class PendingFiles {
   std::atomic<bool> loaded_{false};
 };
 
+// The bytes of a file a page handed over, kept as the pieces they arrived in: a large file never needs
+// one buffer reallocated (and so briefly held twice) while it grows.
+struct Upload {
+  std::vector<std::string> pieces;
+  size_t size = 0;
+
+  std::string joined() const;
+};
+
 // Files that pages hand to the shell piece by piece before they are saved.
 class UploadTable {
  public:
   static constexpr size_t kMaxUploadBytes = size_t{1} << 30;
 
   // Appends a piece; false when it would make the upload larger than kMaxUploadBytes.
-  bool append(const std::string& id, const std::string& bytes);
-  // Removes the upload and returns its bytes; nothing when no piece arrived under that id.
-  std::optional<std::string> take(const std::string& id);
+  bool append(const std::string& id, std::string piece);
+  // Removes the upload and returns it; nothing when no piece arrived under that id.
+  std::optional<Upload> take(const std::string& id);
 
  private:
   std::mutex mutex_;
-  std::map<std::string, std::string> uploads_;
+  std::map<std::string, Upload> uploads_;
 };
 
 // Local files offered to the pages under "/incoming/<n>/<name>". Entries are never removed or renumbered.
@@ -66,7 +76,9 @@ class ServedFiles {
 class ZoomLevel {
  public:
   double get();
-  void set(double level);
+  // Computes the new level from the old and applies it while holding the lock, so changes arriving from
+  // the menu and from pages take effect one after the other.
+  void update(const std::function<double(double)>& compute, const std::function<void(double)>& apply);
 
  private:
   std::mutex mutex_;

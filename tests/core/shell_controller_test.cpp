@@ -3,69 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
+
+#include "fake_platform.h"
 
 namespace tarvel {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-// Records what the shell asked of the window; timers wait until the test advances the clock.
-class FakePlatform : public Platform {
- public:
-  std::vector<std::string> calls;
-
-  void advance(milliseconds by) {
-    now_ += by;
-    while (!timers_.empty() && timers_.begin()->first <= now_) {
-      auto task = std::move(timers_.begin()->second);
-      timers_.erase(timers_.begin());
-      task();
-    }
-  }
-  size_t timers_waiting() const { return timers_.size(); }
-
- protected:
-  void navigate_impl(const std::string& url) override { calls.push_back("navigate " + url); }
-  void evaluate_script_impl(const std::string& script) override { calls.push_back("eval " + script); }
-  void show_window_impl() override { calls.push_back("show"); }
-  void bring_forward_impl() override { calls.push_back("bring forward"); }
-  void destroy_window_impl() override { calls.push_back("destroy"); }
-  void set_zoom_impl(double level) override { calls.push_back("zoom " + std::to_string(level)); }
-  void open_external_impl(const std::string& url) override { calls.push_back("external " + url); }
-  void run_after_impl(milliseconds delay, std::function<void()> task) override {
-    timers_.emplace(now_ + delay, std::move(task));
-  }
-
- private:
-  milliseconds now_{0};
-  std::multimap<milliseconds, std::function<void()>> timers_;
-};
+using testing::FakePlatform;
 
 class Controller : public ::testing::Test {
  protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("tarvel-controller-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir);
+    for (const char* name : {"a.docx", "b.xlsx", "c.pdf", "Notes.TXT", "Budget.xlsx", "report.doc"}) {
+      std::ofstream(dir / name) << "x";
+    }
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string file(const char* name) const { return (dir / name).string(); }
+
+  // The waiting lists the pages were given, one per offer.
+  std::vector<std::string> offers() const {
+    std::vector<std::string> lists;
+    for (const auto& call : platform.calls) {
+      if (call.find("zq-office-incoming") != std::string::npos) lists.push_back(call);
+    }
+    return lists;
+  }
+
+  fs::path dir;
   ShellState state;
   FakePlatform platform;
-  std::vector<std::vector<std::string>> offered;
-  ShellController controller{state, platform,
-                             [this](const std::vector<std::string>& files) { offered.push_back(files); }};
-
-  size_t count(const std::string& call) const {
-    return static_cast<size_t>(std::count(platform.calls.begin(), platform.calls.end(), call));
-  }
+  ShellController controller{state, platform};
 };
 
 TEST_F(Controller, WindowAppearsAtFirstLoadOrAfterThreeSeconds) {
   controller.on_window_built({});
   platform.advance(milliseconds(2999));
-  EXPECT_EQ(count("show"), 0u);
+  EXPECT_EQ(platform.count("show"), 0u);
   platform.advance(milliseconds(1));
-  EXPECT_EQ(count("show"), 1u);
+  EXPECT_EQ(platform.count("show"), 1u);
 
   FakePlatform quick;
   ShellState quick_state;
-  ShellController quick_controller(quick_state, quick, [](const auto&) {});
+  ShellController quick_controller(quick_state, quick);
   quick_controller.on_window_built({});
   quick.advance(milliseconds(400));
   quick_controller.on_page_loaded();
@@ -74,28 +59,38 @@ TEST_F(Controller, WindowAppearsAtFirstLoadOrAfterThreeSeconds) {
 }
 
 TEST_F(Controller, CommandLineFilesReachThePages150msAfterTheFirstLoad) {
-  controller.on_window_built({"/tmp/a.docx", "/tmp/b.xlsx"});
-  controller.accept_files({"/tmp/c.pdf"});  // a second launch before the page loaded
-  EXPECT_TRUE(offered.empty());
+  controller.on_window_built({file("a.docx"), file("b.xlsx")});
+  controller.accept_files({file("c.pdf")});  // a second launch before the page loaded
+  EXPECT_TRUE(offers().empty());
   controller.on_page_loaded();
   platform.advance(milliseconds(149));
-  EXPECT_TRUE(offered.empty());
+  EXPECT_TRUE(offers().empty());
   platform.advance(milliseconds(1));
-  ASSERT_EQ(offered.size(), 1u);
-  EXPECT_EQ(offered[0], (std::vector<std::string>{"/tmp/a.docx", "/tmp/b.xlsx", "/tmp/c.pdf"}));
+  ASSERT_EQ(offers().size(), 1u);
+  // One waiting list with the three files in arrival order; the first file's editor takes them.
+  const std::string list = offers()[0];
+  EXPECT_LT(list.find("/incoming/1/a%2Edocx"), list.find("/incoming/2/b%2Exlsx"));
+  EXPECT_LT(list.find("/incoming/2/b%2Exlsx"), list.find("/incoming/3/c%2Epdf"));
+  platform.advance(milliseconds(399));
+  EXPECT_EQ(platform.count("navigate zqo://localhost/doc/index.html"), 0u);
+  platform.advance(milliseconds(1));
+  EXPECT_EQ(platform.count("navigate zqo://localhost/doc/index.html"), 1u);
   // A later load finds nothing waiting.
   controller.on_page_loaded();
   platform.advance(milliseconds(1000));
-  EXPECT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offers().size(), 1u);
 }
 
 TEST_F(Controller, FilesAfterTheFirstLoadAreOfferedAtOnceAndOtherKindsDropped) {
   controller.on_page_loaded();
-  controller.accept_files({"/tmp/report.doc", "/tmp/setup.exe"});
-  EXPECT_TRUE(offered.empty());
-  controller.accept_files({"/tmp/report.doc", "/tmp/Notes.TXT"});
-  ASSERT_EQ(offered.size(), 1u);
-  EXPECT_EQ(offered[0], std::vector<std::string>{"/tmp/Notes.TXT"});
+  controller.accept_files({file("report.doc"), "/tmp/setup.exe"});
+  EXPECT_TRUE(offers().empty());
+  platform.advance(milliseconds(1000));
+  EXPECT_EQ(platform.calls, std::vector<std::string>{"show"});  // nothing happened
+  controller.accept_files({file("report.doc"), file("Notes.TXT")});
+  ASSERT_EQ(offers().size(), 1u);
+  EXPECT_NE(offers()[0].find("Notes%2ETXT"), std::string::npos);
+  EXPECT_EQ(offers()[0].find("report"), std::string::npos);
 }
 
 TEST_F(Controller, CloseKeepsWorkSafeThenClosesAfter600ms) {
@@ -105,30 +100,27 @@ TEST_F(Controller, CloseKeepsWorkSafeThenClosesAfter600ms) {
   // A second request during the wait starts another keep-safe round; whichever timer fires first closes.
   EXPECT_FALSE(controller.on_close_requested());
   platform.advance(milliseconds(299));
-  EXPECT_EQ(count("destroy"), 0u);
+  EXPECT_EQ(platform.count("destroy"), 0u);
   platform.advance(milliseconds(1));
-  EXPECT_EQ(count("destroy"), 1u);
+  EXPECT_EQ(platform.count("destroy"), 1u);
   EXPECT_TRUE(state.closing.load());
   EXPECT_TRUE(controller.on_close_requested());  // the destroy's own close goes through
   platform.advance(milliseconds(1000));
-  EXPECT_EQ(count("destroy"), 1u);
-  EXPECT_EQ(count("eval " + std::string(kKeepSafeScript)), 2u);
+  EXPECT_EQ(platform.count("destroy"), 1u);
+  EXPECT_EQ(platform.count("eval " + std::string(kKeepSafeScript)), 2u);
 }
 
 TEST_F(Controller, SecondLaunchOffersItsFilesAndBringsTheWindowForward) {
-  const fs::path dir = fs::temp_directory_path() / "tarvel-second-launch";
-  fs::create_directories(dir);
-  std::ofstream(dir / "Budget.xlsx") << "x";
   controller.on_page_loaded();
   controller.on_second_launch({"tarvel", "--flag", "Budget.xlsx", "gone.docx"}, dir);
-  ASSERT_EQ(offered.size(), 1u);
-  EXPECT_EQ(offered[0], std::vector<std::string>{fs::canonical(dir / "Budget.xlsx").string()});
+  ASSERT_EQ(offers().size(), 1u);
+  EXPECT_NE(offers()[0].find("/incoming/1/Budget%2Exlsx"), std::string::npos);
   EXPECT_EQ(platform.calls.back(), "bring forward");
+  EXPECT_EQ(state.served_files.local_path_of("/incoming/1/Budget.xlsx"), fs::canonical(dir / "Budget.xlsx").string());
 
   controller.on_second_launch({"tarvel"}, dir);  // no files: only forward
-  EXPECT_EQ(offered.size(), 1u);
-  EXPECT_EQ(count("bring forward"), 2u);
-  fs::remove_all(dir);
+  EXPECT_EQ(offers().size(), 1u);
+  EXPECT_EQ(platform.count("bring forward"), 2u);
 }
 
 TEST_F(Controller, NavigationVerdictsAreCarriedOut) {
@@ -136,13 +128,16 @@ TEST_F(Controller, NavigationVerdictsAreCarriedOut) {
   EXPECT_TRUE(controller.on_navigation("zqo://localhost/doc/index.html"));
   EXPECT_FALSE(controller.on_navigation("https://example.com/"));
   EXPECT_FALSE(controller.on_navigation("ftp://example.com/"));
-  EXPECT_FALSE(controller.on_navigation("file:///tmp/Report%201.docx"));
   controller.on_new_window("zqo://localhost/slides/editor.html");
   controller.on_new_window("mailto:a@b.c");
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"show", "external https://example.com/", "external mailto:a@b.c"}));
-  ASSERT_EQ(offered.size(), 1u);
-  EXPECT_EQ(offered[0], std::vector<std::string>{"/tmp/Report 1.docx"});
+
+  // A local file the web view was about to show opens in the suite instead.
+  std::ofstream(dir / "Report 1.docx") << "x";
+  EXPECT_FALSE(controller.on_navigation("file://" + dir.string() + "/Report%201.docx"));
+  ASSERT_EQ(offers().size(), 1u);
+  EXPECT_NE(offers()[0].find("/incoming/1/Report%201%2Edocx"), std::string::npos);
 }
 
 }  // namespace

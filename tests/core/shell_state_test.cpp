@@ -58,9 +58,9 @@ TEST(UploadTable, GrowsByPiecesAndIsRemovedWhenTaken) {
   EXPECT_TRUE(uploads.append("u1", "abc"));
   EXPECT_TRUE(uploads.append("u2", "xyz"));
   EXPECT_TRUE(uploads.append("u1", "def"));
-  EXPECT_EQ(uploads.take("u1"), "abcdef");
+  EXPECT_EQ(uploads.take("u1")->joined(), "abcdef");
   EXPECT_FALSE(uploads.take("u1"));
-  EXPECT_EQ(uploads.take("u2"), "xyz");
+  EXPECT_EQ(uploads.take("u2")->joined(), "xyz");
 }
 
 TEST(UploadTable, RefusesAPieceThatWouldPassTheLimit) {
@@ -71,7 +71,8 @@ TEST(UploadTable, RefusesAPieceThatWouldPassTheLimit) {
   EXPECT_FALSE(uploads.append("big", "y"));
   const auto bytes = uploads.take("big");
   ASSERT_TRUE(bytes);
-  EXPECT_EQ(bytes->size(), UploadTable::kMaxUploadBytes);
+  EXPECT_EQ(bytes->size, UploadTable::kMaxUploadBytes);
+  EXPECT_EQ(bytes->pieces.size(), 2u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <memory>
 
+#include "core/content_types.h"
+
 namespace tarvel::gtk {
 
 GtkPlatform::GtkPlatform(GtkWindow* window, WebKitWebView* view) : window_(window), view_(view) {
@@ -55,6 +57,128 @@ void GtkPlatform::open_external_impl(const std::string& url) {
         }
       },
       nullptr);
+}
+
+void GtkPlatform::request_close_impl() {
+  if (window_) gtk_window_close(window_);
+}
+
+bool GtkPlatform::is_fullscreen_impl() { return window_ && gtk_window_is_fullscreen(window_); }
+
+void GtkPlatform::set_fullscreen_impl(bool on) {
+  if (!window_) return;
+  if (on) {
+    gtk_window_fullscreen(window_);
+  } else {
+    gtk_window_unfullscreen(window_);
+  }
+}
+
+namespace {
+
+GtkFileFilter* make_filter(const char* label, const std::vector<std::string>& patterns) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, label);
+  for (const std::string& pattern : patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
+  return filter;
+}
+
+// File names match their patterns whatever the case of their extension ("*.docx" finds "REPORT.DOCX").
+std::string any_case_pattern(std::string_view extension) {
+  std::string pattern = "*.";
+  for (const char ch : extension) {
+    const char lower = static_cast<char>(g_ascii_tolower(ch));
+    const char upper = static_cast<char>(g_ascii_toupper(ch));
+    if (lower == upper) {
+      pattern += ch;
+    } else {
+      pattern += std::string("[") + lower + upper + "]";
+    }
+  }
+  return pattern;
+}
+
+// Runs `done` with the dialog's response, then lets the dialog go.
+template <typename Done>
+void run_file_dialog(GtkFileChooserNative* dialog, Done done) {
+  auto* owned = new Done(std::move(done));
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, int response, gpointer data) {
+                     std::unique_ptr<Done> finish(static_cast<Done*>(data));
+                     (*finish)(GTK_FILE_CHOOSER(native), response == GTK_RESPONSE_ACCEPT);
+                     g_object_unref(native);
+                   }),
+                   owned);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace
+
+void GtkPlatform::show_open_dialog_impl(std::function<void(const std::vector<std::string>&)> chosen) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(nullptr, window_, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), TRUE);
+  std::vector<std::string> suite_patterns;
+  for (const std::string_view ext : openable_extensions()) suite_patterns.push_back(any_case_pattern(ext));
+  GtkFileFilter* suite = make_filter("Files Tarvel opens", suite_patterns);
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), suite);
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), make_filter("ZQ Universal pages", {any_case_pattern("zqu")}));
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), make_filter("All files", {"*"}));
+  gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), suite);
+  run_file_dialog(dialog, [chosen = std::move(chosen)](GtkFileChooser* chooser, bool accepted) {
+    if (!accepted) return;
+    std::vector<std::string> paths;
+    GListModel* files = gtk_file_chooser_get_files(chooser);
+    for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
+      auto* file = G_FILE(g_list_model_get_item(files, i));
+      if (char* path = g_file_get_path(file)) {  // entries that are not local files are skipped
+        paths.emplace_back(path);
+        g_free(path);
+      }
+      g_object_unref(file);
+    }
+    g_object_unref(files);
+    chosen(paths);
+  });
+}
+
+void GtkPlatform::show_save_dialog_impl(const std::string& proposed_name, const std::vector<SaveFilter>& filters,
+                                        std::function<void(std::optional<std::string>)> chosen) {
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(nullptr, window_, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) {
+    GFile* folder = g_file_new_for_path(documents);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder, nullptr);
+    g_object_unref(folder);
+  }
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), proposed_name.c_str());
+  for (const SaveFilter& filter : filters) {
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), make_filter(filter.label.c_str(), {filter.pattern}));
+  }
+  run_file_dialog(dialog, [chosen = std::move(chosen)](GtkFileChooser* chooser, bool accepted) {
+    std::optional<std::string> path;
+    if (accepted) {
+      if (GFile* file = gtk_file_chooser_get_file(chooser)) {
+        if (char* local = g_file_get_path(file)) {
+          path = local;
+          g_free(local);
+        }
+        g_object_unref(file);
+      }
+    }
+    chosen(path);
+  });
+}
+
+void GtkPlatform::show_message_impl(const std::string& title, const std::string& text) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* box =
+      gtk_message_dialog_new(window_, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  g_signal_connect(box, "response", G_CALLBACK(gtk_window_destroy), nullptr);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_window_present(GTK_WINDOW(box));
 }
 
 void GtkPlatform::run_after_impl(std::chrono::milliseconds delay, std::function<void()> task) {

@@ -22,6 +22,13 @@ class GtkPlatform final : public Platform {
   void destroy_window_impl() override;
   void set_zoom_impl(double level) override;
   void open_external_impl(const std::string& url) override;
+  void request_close_impl() override;
+  bool is_fullscreen_impl() override;
+  void set_fullscreen_impl(bool on) override;
+  void show_open_dialog_impl(std::function<void(const std::vector<std::string>&)> chosen) override;
+  void show_save_dialog_impl(const std::string& proposed_name, const std::vector<SaveFilter>& filters,
+                             std::function<void(std::optional<std::string>)> chosen) override;
+  void show_message_impl(const std::string& title, const std::string& text) override;
   void run_after_impl(std::chrono::milliseconds delay, std::function<void()> task) override;
 
  private:

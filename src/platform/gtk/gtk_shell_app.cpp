@@ -1,9 +1,13 @@
 #include "platform/gtk/gtk_shell_app.h"
 
 #include <filesystem>
+#include <future>
 #include <iostream>
 
 #include "core/file_arguments.h"
+#include "core/file_write.h"
+#include "core/incoming.h"
+#include "core/page_script.h"
 #include "core/page_table.h"
 #include "core/site.h"
 
@@ -18,8 +22,38 @@ constexpr int kMinHeight = 500;
 constexpr GdkRGBA kBackground{15 / 255.0f, 23 / 255.0f, 41 / 255.0f, 1.0f};
 constexpr const char* kWindowCss = "window.tarvel-main { background-color: #0f1729; }";
 
-// Runs at the start of every document in every frame.
-constexpr const char* kPageScript = "window.__zqShell = 'gtk';";
+// GTK writes a menu's access key with '_' where the menu table uses '&'.
+std::string mnemonic_label(std::string_view label) {
+  std::string out(label);
+  for (char& ch : out) {
+    if (ch == '&') ch = '_';
+  }
+  return out;
+}
+
+// GTK's spelling of the shortcuts the menu shows.
+const char* accelerator_for(CommandId id) {
+  switch (id) {
+    case CommandId::Open:
+      return "<Control>o";
+    case CommandId::Home:
+      return "<Control><Shift>h";
+    case CommandId::FullScreen:
+      return "F11";
+    default:
+      return nullptr;
+  }
+}
+
+// Runs `task` on the main thread; callable from any thread.
+void run_on_main(std::function<void()> task) {
+  g_idle_add_once(
+      [](gpointer data) {
+        std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(data));
+        (*run)();
+      },
+      new std::function<void()>(std::move(task)));
+}
 
 std::vector<std::string> arguments_of(GApplicationCommandLine* command_line) {
   int argc = 0;
@@ -33,14 +67,41 @@ std::string app_folder(const char* base) { return (std::filesystem::path(base) /
 
 void fail_start(const std::string& reason) { std::cerr << kProductName << " could not start: " << reason << "\n"; }
 
-// The road of files into the pages is not open yet: report each file that would be offered.
-void report_offered_files(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) std::cerr << "tarvel: incoming file " << path << "\n";
-}
-
 }  // namespace
 
-GtkShellApp::GtkShellApp() : scheme_(builtin_page_table(), [](const Route&) { return not_found_answer(); }) {}
+GtkShellApp::GtkShellApp()
+    : scheme_(builtin_page_table(), [this](const Route& route) { return answer_dynamic(route); }) {}
+
+Answer GtkShellApp::answer_dynamic(const Route& route) {
+  if (route.kind == Route::Kind::Incoming) return answer_incoming(route, state_.served_files);
+  return answer_bridge(route, state_.uploads, *this);
+}
+
+bool GtkShellApp::save_with_dialog(const std::string& safe_name, const Upload& file) {
+  std::vector<Platform::SaveFilter> filters;
+  const std::string extension = save_name_extension(safe_name);
+  if (!extension.empty()) filters.push_back({save_filter_label(extension), "*." + extension});
+  filters.push_back({"All files", "*"});
+  // The dialog lives on the main thread; this worker waits for the person's answer.
+  auto choice = std::make_shared<std::promise<std::optional<std::string>>>();
+  std::future<std::optional<std::string>> chosen = choice->get_future();
+  run_on_main([this, safe_name, filters, choice] {
+    if (!platform_) {
+      choice->set_value(std::nullopt);
+      return;
+    }
+    platform_->show_save_dialog(safe_name, filters,
+                                [choice](std::optional<std::string> path) { choice->set_value(std::move(path)); });
+  });
+  const std::optional<std::string> path = chosen.get();
+  return path && write_file_replacing(*path, file.pieces);
+}
+
+void GtkShellApp::run_command(const std::string& id) {
+  run_on_main([this, id] {
+    if (commands_) commands_->dispatch(id);
+  });
+}
 
 int GtkShellApp::run(int argc, char** argv) {
   app_ = GObjectRef<GtkApplication>::adopt(
@@ -81,7 +142,8 @@ void GtkShellApp::build_window(const std::vector<std::string>& command_line_file
       app_folder(g_get_user_data_dir()).c_str(), app_folder(g_get_user_cache_dir()).c_str()));
 
   auto content = GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  WebKitUserScript* script = webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+  const std::string page_script_text(page_script());
+  WebKitUserScript* script = webkit_user_script_new(page_script_text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
@@ -102,9 +164,12 @@ void GtkShellApp::build_window(const std::vector<std::string>& command_line_file
   gtk_style_context_add_provider_for_display(gtk_widget_get_display(window), GTK_STYLE_PROVIDER(css.get()),
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
 
   platform_ = std::make_unique<GtkPlatform>(GTK_WINDOW(window), view);
-  controller_ = std::make_unique<ShellController>(state_, *platform_, &report_offered_files);
+  controller_ = std::make_unique<ShellController>(state_, *platform_);
+  commands_ = std::make_unique<CommandHandler>(state_, *platform_, *controller_);
+  build_menu();
   g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkShellApp::on_decide_policy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&GtkShellApp::on_load_changed), this);
   g_signal_connect(window, "close-request", G_CALLBACK(&GtkShellApp::on_close_request), this);
@@ -112,6 +177,40 @@ void GtkShellApp::build_window(const std::vector<std::string>& command_line_file
   controller_->on_window_built(command_line_files);
   platform_->set_zoom(state_.zoom_level.get());
   platform_->navigate(kStartPage);
+}
+
+void GtkShellApp::build_menu() {
+  GSimpleAction* action = g_simple_action_new("cmd", G_VARIANT_TYPE_STRING);
+  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer self) {
+                     static_cast<GtkShellApp*>(self)->commands_->dispatch(g_variant_get_string(parameter, nullptr));
+                   }),
+                   this);
+  g_action_map_add_action(G_ACTION_MAP(app_.get()), G_ACTION(action));
+  g_object_unref(action);
+
+  auto bar = GObjectRef<GMenu>::adopt(g_menu_new());
+  for (const Menu& menu : application_menu()) {
+    auto submenu = GObjectRef<GMenu>::adopt(g_menu_new());
+    auto section = GObjectRef<GMenu>::adopt(g_menu_new());
+    for (const MenuItem& item : menu.items) {
+      if (!item.command) {
+        g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));
+        section = GObjectRef<GMenu>::adopt(g_menu_new());
+        continue;
+      }
+      const std::string name(command_name(*item.command));
+      const std::string detailed = "app.cmd::" + name;
+      g_menu_append(section.get(), std::string(item.label).c_str(), detailed.c_str());
+      // Registered accelerators take the key before the page does, so a shortcut never runs twice.
+      if (const char* accel = accelerator_for(*item.command)) {
+        const char* accels[] = {accel, nullptr};
+        gtk_application_set_accels_for_action(app_.get(), detailed.c_str(), accels);
+      }
+    }
+    g_menu_append_section(submenu.get(), nullptr, G_MENU_MODEL(section.get()));
+    g_menu_append_submenu(bar.get(), mnemonic_label(menu.title).c_str(), G_MENU_MODEL(submenu.get()));
+  }
+  gtk_application_set_menubar(app_.get(), G_MENU_MODEL(bar.get()));
 }
 
 gboolean GtkShellApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

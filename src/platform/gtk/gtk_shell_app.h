@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/bridge.h"
+#include "core/commands.h"
 #include "core/shell_controller.h"
 #include "core/shell_state.h"
 #include "platform/gtk/gobject_ref.h"
@@ -17,7 +19,7 @@
 
 namespace tarvel::gtk {
 
-class GtkShellApp {
+class GtkShellApp final : private BridgeHost {
  public:
   GtkShellApp();
   GtkShellApp(const GtkShellApp&) = delete;
@@ -34,6 +36,12 @@ class GtkShellApp {
   static gboolean on_close_request(GtkWindow* window, gpointer self);
 
   void build_window(const std::vector<std::string>& command_line_files);
+  void build_menu();
+  Answer answer_dynamic(const Route& route);
+
+  // Bridge calls, on their request's worker thread.
+  bool save_with_dialog(const std::string& safe_name, const Upload& file) override;
+  void run_command(const std::string& id) override;
 
   ShellState state_;
   SchemeHandler scheme_;
@@ -42,6 +50,7 @@ class GtkShellApp {
   GObjectRef<WebKitNetworkSession> session_;
   std::unique_ptr<GtkPlatform> platform_;
   std::unique_ptr<ShellController> controller_;
+  std::unique_ptr<CommandHandler> commands_;
 };
 
 }  // namespace tarvel::gtk

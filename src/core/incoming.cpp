@@ -1,0 +1,62 @@
+#include "core/incoming.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/content_types.h"
+#include "core/json_text.h"
+#include "core/percent.h"
+
+namespace tarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string served_name(const std::string& path) {
+  const std::string name = to_valid_utf8(fs::path(path).filename().string());
+  return name.empty() ? "file" : name;
+}
+
+}  // namespace
+
+std::optional<IncomingOffer> offer_incoming_files(ServedFiles& served, const std::vector<std::string>& paths) {
+  IncomingOffer offer;
+  std::string list = "[";
+  for (const std::string& path : paths) {
+    const auto kind = file_kind_for_extension(lower_extension(path));
+    if (!kind) continue;
+    const std::string name = served_name(path);
+    const ServedFiles::Offer entry = served.offer(name, path);
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    if (offer.target_page.empty()) offer.target_page = std::string(kind->editor) + "/index.html";
+    if (list.size() > 1) list += ",";
+    list += "{\"name\":" + json_quote(name) + ",\"size\":" + std::to_string(error ? 0 : size) +
+            ",\"mime\":" + json_quote(kind->mime) +
+            ",\"url\":" + json_quote("/incoming/" + std::to_string(entry.number) + "/" + percent_encode_strict(name)) +
+            "}";
+    offer.addresses.push_back(entry.path);
+  }
+  if (offer.addresses.empty()) return std::nullopt;
+  list += "]";
+  offer.script =
+      "(function(){ try { window.__zqKeepSafe && window.__zqKeepSafe(); } catch (e) {} "
+      "sessionStorage.setItem('zq-office-incoming', " +
+      json_quote(list) + "); })()";
+  return offer;
+}
+
+Answer answer_incoming(const Route& route, ServedFiles& served) {
+  const std::optional<std::string> local = served.local_path_of(route.path);
+  if (!local) return not_found_answer();
+  std::ifstream in(*local, std::ios::binary);
+  if (!in) return not_found_answer();
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return not_found_answer();
+  const auto kind = file_kind_for_extension(lower_extension(*local));
+  return make_answer(200, kind ? kind->mime : kFallbackType, std::move(bytes).str());
+}
+
+}  // namespace tarvel

@@ -11,7 +11,8 @@
 namespace tarvel::serve {
 namespace {
 
-constexpr size_t kMaxHeadBytes = 64 * 1024;
+// Pages pass files to the bridge in the address, about 512 KB per piece.
+constexpr size_t kMaxHeadBytes = 4 * 1024 * 1024;
 
 const char* reason_of(int status) {
   switch (status) {

@@ -33,29 +33,50 @@ function freePort() {
   });
 }
 
-async function startServer() {
+// `saveDir`: where the bridge's saves land (the program would ask with a dialog).
+async function startServer({ saveDir } = {}) {
   const port = await freePort();
-  const server = spawn(SERVER, [String(port)], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const args = [String(port), ...(saveDir ? ['--save-dir', saveDir] : [])];
+  const server = spawn(SERVER, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const handle = { port, base: `http://127.0.0.1:${port}`, pid: server.pid, output: '', stop: () => server.kill() };
   await new Promise((resolve, reject) => {
-    server.stdout.on('data', (chunk) => String(chunk).includes('tarvel-serve:') && resolve());
+    server.stdout.on('data', (chunk) => {
+      handle.output += chunk;
+      if (handle.output.includes('tarvel-serve:')) resolve();
+    });
     server.once('exit', (code) => reject(new Error('tarvel-serve ended with ' + code)));
   });
-  return { port, base: `http://127.0.0.1:${port}`, stop: () => server.kill() };
+  return handle;
 }
 
-async function startHarness() {
-  const server = await startServer();
+// The program's own site address; in `shellSite` mode the browser reaches tarvel-serve under it and runs
+// the script the program adds to every document, so pages see what they see in the program.
+const SHELL_SITE = 'http://zqo.localhost';
+
+async function startHarness({ saveDir, shellSite = false } = {}) {
+  const server = await startServer({ saveDir });
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
   const context = await browser.newContext({ viewport: { width: 1320, height: 900 } });
+  let base = server.base;
+  if (shellSite) {
+    base = SHELL_SITE;
+    await context.route(SHELL_SITE + '/**', async (route) => {
+      const url = server.base + route.request().url().slice(SHELL_SITE.length);
+      const response = await route.fetch({ url });
+      await route.fulfill({ response });
+    });
+    await context.addInitScript({ path: path.join(ROOT, 'src/core/page_script.js') });
+  }
   return {
-    base: server.base,
+    base,
+    server,
     context,
     // Opens a page of the suite and collects the errors its scripts throw.
     async open(sitePath) {
       const page = await context.newPage();
       page.errors = [];
       page.on('pageerror', (error) => page.errors.push(error));
-      await page.goto(server.base + sitePath);
+      await page.goto(base + sitePath);
       return page;
     },
     async close() {
@@ -65,4 +86,4 @@ async function startHarness() {
   };
 }
 
-module.exports = { startHarness, startServer, CHROMIUM, CHROMIUM_ARGS, ROOT };
+module.exports = { startHarness, startServer, CHROMIUM, CHROMIUM_ARGS, ROOT, SHELL_SITE };

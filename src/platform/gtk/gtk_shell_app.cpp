@@ -20,7 +20,9 @@ constexpr int kMinWidth = 380;
 constexpr int kMinHeight = 500;
 // The pages' own background (--bg), so nothing white flashes while a page loads.
 constexpr GdkRGBA kBackground{15 / 255.0f, 23 / 255.0f, 41 / 255.0f, 1.0f};
-constexpr const char* kWindowCss = "window.tarvel-main { background-color: #0f1729; }";
+constexpr const char* kWindowCss =
+    "window.tarvel-main { background-color: #0f1729; }"
+    "window.tarvel-main menubar { background-color: #0f1729; color: #cbd5e1; }";
 
 // GTK writes a menu's access key with '_' where the menu table uses '&'.
 std::string mnemonic_label(std::string_view label) {

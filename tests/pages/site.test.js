@@ -16,7 +16,7 @@ test('answers carry the page table bytes and their types', async () => {
     { path: '/index.html?new=1', status: 200, type: 'text/html; charset=utf-8', file: 'www/index.html' },
     { path: '/nowhere', status: 200, type: 'text/html; charset=utf-8', file: 'www/index.html' },
     { path: '/js/missing.js', status: 404, type: 'text/plain' },
-    { path: '/__zq/cmd?c=open', status: 404, type: 'text/plain', noStore: true },
+    { path: '/__zq/nothing?c=open', status: 404, type: 'text/plain', noStore: true },
     { path: '/incoming/1/x.docx', status: 404, type: 'text/plain', noStore: true },
     { path: '/%zz%FF', status: 200, type: 'text/html; charset=utf-8' },
   ];
@@ -45,8 +45,23 @@ test('every file under www/ is served byte for byte', async () => {
 test('the start page loads without script errors and keeps its storage across loads', async () => {
   const page = await harness.open('/index.html');
   assert.equal(await page.title(), 'Tarvel');
+  await page.locator('#list .row, #empty h3').first().waitFor();
+  await page.evaluate(() => ZQ.theme.set('dark'));
   await page.reload();
-  assert.match(await page.locator('#visits').textContent(), /Opened 2 times/);
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('dark')), true);
+  assert.equal(await page.evaluate(() => ZQ.kv.get('theme', null)), 'dark');
+  await page.evaluate(() => ZQ.theme.set('auto'));
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('every editor folder carries the shared page scripts, byte for byte as their one source', async () => {
+  for (const folder of ['doc', 'sheets', 'slides', 'pdf', 'universal']) {
+    for (const script of ['store.js', 'native.js', 'ui.js', 'theme.js', 'pinch.js']) {
+      const response = await fetch(`${harness.base}/${folder}/js/${script}`);
+      assert.equal(response.status, 200, `${folder}/js/${script}`);
+      assert.equal(response.headers.get('content-type'), 'text/javascript; charset=utf-8');
+      assert.equal(await response.text(), fs.readFileSync(path.join(ROOT, 'www/js', script), 'utf8'), `${folder}/js/${script}`);
+    }
+  }
 });

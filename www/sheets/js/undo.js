@@ -1,0 +1,167 @@
+/* Undo and redo: every change runs as one step through `op`, which keeps a record of what the step
+ * replaced and recalculates afterwards.
+ * Adds to Book: op, undo, redo, and the recording hooks _setCell, _touchSheet, _touchBook,
+ * _touchBookLite, _structural.
+ * A record {cells, sheets, book, names, log, sel} holds, the first time each thing is touched in the
+ * step: the old cell objects (Map "sheet id:key" → {id, k, cell}), whole-sheet snapshots (Map sheet id →
+ * stored form as JSON text), a whole-workbook snapshot, and the defined names and change log as text.
+ * Once a sheet is snapshotted its cells are not recorded; once the workbook is, nothing else is.
+ * Applying a record restores the workbook, then names and log, then sheets, then cells, and gives back
+ * the inverse record (the present state of the same things). Needs book.js, bookjson.js, recalc.js. */
+(function () {
+  'use strict';
+  const ZQX = (window.ZQX = window.ZQX || {});
+  const { Book } = ZQX;
+
+  const MAX_STEPS = 200;
+  const MAX_CHARS = 60000000;
+  const CELL_CHARS = 60;
+
+  // Notes a changed position for the next recalculation, keeping the cell it had before the round.
+  Book.prototype._noteChange = function (sh, k, old) {
+    let m = this._chg.get(sh);
+    if (!m) this._chg.set(sh, (m = new Map()));
+    if (!m.has(k)) m.set(k, old);
+  };
+
+  Book.prototype._setCell = function (sh, k, cell) {
+    const old = sh.cells.get(k) || null;
+    if (old === cell) return;
+    const rec = this._rec;
+    if (rec && !rec.book && !rec.sheets.has(sh.id)) {
+      const id = sh.id + ':' + k;
+      if (!rec.cells.has(id)) rec.cells.set(id, { id: sh.id, k, cell: old });
+    }
+    this._noteChange(sh, k, old);
+    sh.put(k, cell || null);
+    sh.touched = true;
+  };
+
+  Book.prototype._touchSheet = function (sh) {
+    const rec = this._rec;
+    if (rec && !rec.book && !rec.sheets.has(sh.id)) rec.sheets.set(sh.id, JSON.stringify(this.sheetJSON(sh, true)));
+    sh.touched = true;
+  };
+
+  Book.prototype._touchBook = function () {
+    const rec = this._rec;
+    if (rec && !rec.book) rec.book = JSON.stringify(this.toJSON(true));
+  };
+
+  Book.prototype._touchBookLite = function () {
+    const rec = this._rec;
+    if (rec && !rec.book && rec.names == null) {
+      rec.names = JSON.stringify(this.names);
+      rec.log = JSON.stringify(this.log);
+    }
+  };
+
+  // Cells, merges or sheets were changed wholesale: the next recalculation rebuilds everything.
+  Book.prototype._structural = function (sh) {
+    if (sh) sh.changed();
+    this._full = true;
+  };
+
+  const newRecord = (sel) => ({ cells: new Map(), sheets: new Map(), book: null, names: null, log: null, sel });
+  const isEmpty = (rec) => !rec.cells.size && !rec.sheets.size && !rec.book && rec.names == null;
+
+  function size(rec) {
+    let n = rec.cells.size * CELL_CHARS + (rec.book ? rec.book.length : 0);
+    for (const t of rec.sheets.values()) n += t ? t.length : 0;
+    if (rec.names != null) n += rec.names.length + rec.log.length;
+    return n;
+  }
+
+  // Keeps the newest records: at most MAX_STEPS, and no more than MAX_CHARS together, but always one.
+  function trim(stack) {
+    let total = 0;
+    for (let i = stack.length - 1; i >= 0; i--) {
+      total += size(stack[i]);
+      const count = stack.length - i;
+      if (i < stack.length - 1 && (total > MAX_CHARS || count > MAX_STEPS)) {
+        stack.splice(0, i + 1);
+        return;
+      }
+    }
+  }
+
+  Book.prototype.op = function (fn, sel) {
+    if (this._rec) return fn();
+    const rec = (this._rec = newRecord(sel));
+    let result;
+    try {
+      result = fn();
+    } catch (e) {
+      // A step that failed half way is taken back whole.
+      this._rec = null;
+      if (!isEmpty(rec)) this._apply(rec);
+      this._run();
+      throw e;
+    }
+    this._rec = null;
+    if (!isEmpty(rec)) {
+      this.undoStack.push(rec);
+      this.redoStack = [];
+      trim(this.undoStack);
+    }
+    this._run();
+    return result;
+  };
+
+  function move(book, from, to) {
+    const rec = from.pop();
+    if (!rec) return null;
+    const inverse = book._apply(rec);
+    to.push(inverse);
+    trim(to);
+    book._run();
+    return rec;
+  }
+
+  Book.prototype.undo = function () {
+    return move(this, this.undoStack, this.redoStack);
+  };
+
+  Book.prototype.redo = function () {
+    return move(this, this.redoStack, this.undoStack);
+  };
+
+  Book.prototype._apply = function (rec) {
+    const inv = newRecord(rec.sel);
+    if (rec.book) inv.book = JSON.stringify(this.toJSON(true));
+    if (rec.names != null) {
+      inv.names = JSON.stringify(this.names);
+      inv.log = JSON.stringify(this.log);
+    }
+    for (const id of rec.sheets.keys()) {
+      const sh = this.sheetById(id);
+      inv.sheets.set(id, sh ? JSON.stringify(this.sheetJSON(sh, true)) : null);
+    }
+    for (const [key, c] of rec.cells) {
+      const sh = this.sheetById(c.id);
+      inv.cells.set(key, { id: c.id, k: c.k, cell: sh ? sh.cells.get(c.k) || null : null });
+    }
+
+    if (rec.book) this.loadJSON(JSON.parse(rec.book), true);
+    if (rec.names != null) {
+      this.names = JSON.parse(rec.names);
+      this.log = JSON.parse(rec.log);
+    }
+    for (const [id, text] of rec.sheets) {
+      const i = this.sheets.findIndex((sh) => sh.id === id);
+      if (i < 0 || text == null) continue;
+      const sh = this.sheetFromJSON(JSON.parse(text));
+      sh.sel = this.sheets[i].sel;
+      this.sheets[i] = sh;
+    }
+    for (const c of rec.cells.values()) {
+      const sh = this.sheetById(c.id);
+      if (!sh) continue;
+      this._noteChange(sh, c.k, sh.cells.get(c.k) || null);
+      sh.put(c.k, c.cell);
+      sh.touched = true;
+    }
+    if (rec.book || rec.sheets.size || rec.names != null) this._full = true;
+    return inv;
+  };
+})();

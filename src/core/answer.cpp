@@ -47,7 +47,8 @@ Route route_request(std::string_view path_and_query) {
   Route route;
   const size_t question = path_and_query.find('?');
   if (question != std::string_view::npos) route.raw_query = std::string(path_and_query.substr(question + 1));
-  route.path = percent_decode(path_and_query.substr(0, question));
+  route.raw_path = std::string(path_and_query.substr(0, question));
+  route.path = percent_decode(route.raw_path);
   if (route.path.starts_with(kBridgePrefix)) {
     route.kind = Route::Kind::Bridge;
   } else if (route.path.starts_with(kIncomingPrefix)) {

@@ -29,6 +29,7 @@ struct Route {
   enum class Kind { Static, Bridge, Incoming };
   Kind kind = Kind::Static;
   std::string path;       // percent-decoded, never fails
+  std::string raw_path;   // the path as written
   std::string raw_query;  // text after the first '?', as written
 };
 

@@ -1,5 +1,6 @@
 #include "core/incoming.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,18 @@ namespace fs = std::filesystem;
 std::string served_name(const std::string& path) {
   const std::string name = to_valid_utf8(fs::path(path).filename().string());
   return name.empty() ? "file" : name;
+}
+
+// Offered addresses never escape a slash or a backslash (file names hold neither), so a request that does
+// is not one the pages were given.
+bool escapes_a_separator(std::string_view raw_path) {
+  for (size_t i = 0; i + 2 < raw_path.size(); ++i) {
+    if (raw_path[i] != '%') continue;
+    const char hi = raw_path[i + 1];
+    const char lo = static_cast<char>(std::toupper(static_cast<unsigned char>(raw_path[i + 2])));
+    if ((hi == '2' && lo == 'F') || (hi == '5' && lo == 'C')) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,6 +61,7 @@ std::optional<IncomingOffer> offer_incoming_files(ServedFiles& served, const std
 }
 
 Answer answer_incoming(const Route& route, ServedFiles& served) {
+  if (escapes_a_separator(route.raw_path)) return not_found_answer();
   const std::optional<std::string> local = served.local_path_of(route.path);
   if (!local) return not_found_answer();
   std::ifstream in(*local, std::ios::binary);

@@ -67,6 +67,21 @@ TEST_F(Incoming, OfferedFilesAreReadWhenAskedForAndEveryOfferHasItsOwnAddress) {
   EXPECT_EQ(answer_incoming(route_request("/incoming/1/notes.txt"), served).status, 404);
 }
 
+TEST_F(Incoming, OnlyTheOfferedAddressReachesAFile) {
+  make("secret.txt", "not offered");
+  const auto offer = offer_incoming_files(served, {make("notes.txt", "offered")});
+  ASSERT_TRUE(offer);
+  EXPECT_EQ(answer_incoming(route_request("/incoming/1/notes.txt"), served).body, "offered");
+  for (const char* target : {
+           "/incoming/1/../1/notes.txt", "/incoming/1/./notes.txt", "/incoming/1/secret.txt",
+           "/incoming/1/..%2Fsecret.txt", "/incoming%2F1%2Fnotes.txt", "/incoming/1%2fnotes.txt",
+           "/incoming/1/notes.txt%5C", "/incoming/0/notes.txt", "/incoming/2/notes.txt", "/incoming/01/notes.txt",
+           "/incoming/1/notes.txt/", "/incoming/1/Notes.txt", "/incoming/1/notes.txt%00", "/incoming/",
+       }) {
+    EXPECT_EQ(answer_incoming(route_request(target), served).status, 404) << target;
+  }
+}
+
 TEST_F(Incoming, AFileThatCannotBeSizedIsOfferedWithSizeZero) {
   const auto offer = offer_incoming_files(served, {(dir / "vanished.pdf").string()});
   ASSERT_TRUE(offer);

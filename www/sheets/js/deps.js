@@ -122,7 +122,8 @@
   // A node for the formula cell at key k of sheet s; a formula that does not parse reads nothing.
   Deps.prototype.add = function (s, k, cell) {
     const r = Math.floor(k / MAXC);
-    const node = { s, k, r, c: k - r * MAXC, cell, tree: null, reads: [], area: null, vol: false, d: 0, t: 0, ti: 0, tl: 0, on: false };
+    const node = { s, k, r, c: k - r * MAXC, cell, tree: null, reads: [], area: null, vol: false, d: 0,
+      t: 0, ti: 0, tl: 0, on: false, self: false, p: null, pi: 0, sum: null }; // t … sum: for recalc.js
     const out = { areas: [], vol: false };
     try {
       node.tree = ZQX.parse(cell.f);

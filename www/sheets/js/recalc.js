@@ -40,6 +40,13 @@
     }
   }
 
+  // A formula that is SUM of one area: the area's tree node, else null.
+  function sumArea(tree) {
+    if (!tree || tree.t !== 'fn' || tree.name !== 'SUM' || tree.args.length !== 1) return null;
+    const a = tree.args[0];
+    return a.t === 'ref' && a.ref.sheet2 == null ? a.ref : null;
+  }
+
   const sameValue = (a, b) => a === b || (a != null && b != null && typeof a === 'object' && typeof b === 'object' && a.e === b.e);
   const sameSpill = (a, b) => (!a && !b) || (!!a && !!b && a.h === b.h && a.w === b.w);
 
@@ -146,13 +153,19 @@
     return n !== undefined && n.d === this.gen && n.cell._g !== this.gen;
   };
 
+  const NONE = [];
+
   // The dirty formulas, not yet worked out, that a node reads.
   Pass.prototype.preds = function (v) {
-    const out = [];
+    let out = NONE;
+    const add = (n) => {
+      if (out === NONE) out = [];
+      out.push(n);
+    };
     for (const e of v.reads) {
       if (e.r1 === e.r2 && e.c1 === e.c2) {
         const n = this.deps.sheets[e.s].nodes.get(e.r1 * MAXC + e.c1);
-        if (this.pending(n)) out.push(n);
+        if (this.pending(n)) add(n);
         continue;
       }
       if (!this.index) this.index = this.buildIndex();
@@ -161,7 +174,7 @@
       for (let i = ZQX.lowerBound(sheet.cols, e.c1); i < sheet.cols.length && sheet.cols[i] <= e.c2; i++) {
         const col = sheet.byCol.get(sheet.cols[i]);
         for (let j = ZQX.lowerBound(col.rs, e.r1); j < col.rs.length && col.rs[j] <= e.r2; j++) {
-          if (this.pending(col.nodes[j])) out.push(col.nodes[j]);
+          if (this.pending(col.nodes[j])) add(col.nodes[j]);
         }
       }
     }
@@ -169,33 +182,43 @@
   };
 
   // Tarjan's algorithm without recursion; each component is worked out as soon as it is complete,
-  // which is after every component it reads.
+  // which is after every component it reads. A formula reading nothing pending is worked out at once.
   Pass.prototype.evaluate = function () {
     const gen = this.gen, stack = [], frames = [];
+    this.book._sums = new Map();
     let counter = 0;
-    const open = (v) => {
+    const open = (v, p) => {
       v.t = gen;
       v.ti = v.tl = counter++;
       v.on = true;
       v.self = false;
+      v.p = p;
+      v.pi = 0;
       stack.push(v);
-      frames.push({ v, p: this.preds(v), i: 0 });
+      frames.push(v);
     };
     for (const root of this.dirty) {
       if (root.t === gen || root.cell._g === gen) continue;
-      open(root);
+      const p = this.preds(root);
+      if (p === NONE) {
+        root.t = gen;
+        this.component([root]);
+        continue;
+      }
+      open(root, p);
       while (frames.length) {
-        const f = frames[frames.length - 1], v = f.v;
-        if (f.i < f.p.length) {
-          const w = f.p[f.i++];
+        const v = frames[frames.length - 1];
+        if (v.pi < v.p.length) {
+          const w = v.p[v.pi++];
           if (w === v) v.self = true;
-          else if (w.t !== gen) { if (w.cell._g !== gen) open(w); }
+          else if (w.t !== gen) { if (w.cell._g !== gen) open(w, this.preds(w)); }
           else if (w.on && w.ti < v.tl) v.tl = w.ti;
           continue;
         }
         frames.pop();
+        v.p = NONE;
         if (frames.length) {
-          const u = frames[frames.length - 1].v;
+          const u = frames[frames.length - 1];
           if (v.tl < u.tl) u.tl = v.tl;
         }
         if (v.tl !== v.ti) continue;
@@ -233,10 +256,10 @@
     const deps = pass.deps;
     pass.quiet = true;
     book.sheets.forEach((sh, s) => {
-      for (const [k, cell] of sh.cells) {
+      sh.cells.forEach((cell, k) => {
         if (cell.f !== undefined) pass.mark(deps.add(s, k, cell));
         else if (cell.sp !== undefined) spilled.push(s, k);
-      }
+      });
     });
   }
 
@@ -322,6 +345,7 @@
     } finally {
       this._calc = false;
       this._spillNew = null;
+      this._sums = null;
       this._chg = new Map();
       deps.bounds = this.sheets.map((sh) => sh.bounds());
     }
@@ -364,6 +388,7 @@
     const r = Math.floor(k / MAXC), c = k - r * MAXC;
     if (cell._busy) {
       if (!this.circular) this.circular = { s, r, c };
+      this._sums = null; // a stale value may now be read: running sums stop for this run
       return;
     }
     const sh = this.sheets[s];
@@ -374,7 +399,9 @@
     cell._busy = true;
     try {
       if (cell.x) delete cell.x;
-      v = node ? run(node.tree, ctx) : ZQX.evaluate(cell.f, ctx);
+      if (!node) v = ZQX.evaluate(cell.f, ctx);
+      else if (this._sums && ZQX.FN.SUM && (node.sum || (node.sum = sumArea(node.tree)))) v = this._runningSum(node, ctx);
+      else v = run(node.tree, ctx);
     } catch (e) {
       if (e !== ZQX.UNSUP) throw e;
       cell.x = 1;
@@ -391,6 +418,42 @@
     if (before) this._dropSpill(sh, k, before, this.gen);
     cell.v = v === undefined ? null : v;
     cell._g = this.gen;
+  };
+
+  // SUM of one area from running sums kept during a run, per sheet, first row and columns: growing
+  // totals (SUM($A$1:A2), SUM($A$1:A3), …) read each cell once instead of once per total. The
+  // numbers, the first error (which is the result) and the order of addition are those of SUM, which
+  // adds the numbers of the area row by row, cut at the sheet's used area.
+  Book.prototype._runningSum = function (node, ctx) {
+    const ref = node.sum;
+    const si = ref.sheet == null ? ctx.s : this.sheetIndex(ref.sheet);
+    if (si < 0) return { e: '#REF!' };
+    const b = ref.b || ref.a;
+    const lim = this.bounds(si);
+    const r1 = Math.min(ref.a.r, b.r), c1 = Math.min(ref.a.c, b.c);
+    const r2 = Math.min(Math.max(ref.a.r, b.r), lim.r2), c2 = Math.min(Math.max(ref.a.c, b.c), lim.c2);
+    if (r2 < r1 || c2 < c1) return 0;
+    const key = si + ':' + r1 + ':' + c1 + ':' + c2;
+    let acc = this._sums.get(key);
+    if (!acc) this._sums.set(key, (acc = { totals: [], err: null, errRow: Infinity }));
+    while (acc.totals.length <= r2 - r1) {
+      const n = acc.totals.length, r = r1 + n;
+      let t = n ? acc.totals[n - 1] : 0, err = null;
+      for (let c = c1; c <= c2; c++) {
+        const v = this.value(si, r, c);
+        if (typeof v === 'number') t += v;
+        else if (err === null && v !== null && typeof v === 'object' && typeof v.e === 'string') err = v;
+      }
+      if (!this._sums) return run(node.tree, ctx); // a cycle was met while reading
+      if (acc.totals.length !== n) continue; // a formula worked out on the way went further already
+      if (err && acc.err === null) {
+        acc.err = err;
+        acc.errRow = r;
+      }
+      acc.totals.push(t);
+    }
+    if (acc.errRow <= r2) return { e: acc.err.e };
+    return clean(acc.totals[r2 - r1]);
   };
 
   // The value a formula the evaluator cannot work out keeps: the one saved, the last array result of

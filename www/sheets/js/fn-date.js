@@ -54,9 +54,10 @@
     return notNegative(toSerial(year, Math.trunc(num(m)), Math.trunc(num(d)), ctx));
   }
 
+  // The fraction of the day, taken on the seconds so that whole days leave no rounding behind.
   function time([h, m, s]) {
-    const v = notNegative((num(h) * 3600 + num(m) * 60 + num(s)) / 86400);
-    return v - Math.floor(v);
+    const secs = notNegative(num(h) * 3600 + num(m) * 60 + num(s));
+    return (secs - 86400 * Math.floor(secs / 86400)) / 86400;
   }
 
   // ---- weeks ----

@@ -34,24 +34,34 @@
   const MAX_STEPS = 100;
   const CLOSE = 1e-10;
 
+  // (1 + r)^n and (1 + r)^n − 1, the second without the cancellation of subtracting 1 when r is small.
+  function growth(r, n) {
+    if (r <= -1) {
+      const g = (1 + r) ** n;
+      return [g, g - 1];
+    }
+    const e = n * Math.log1p(r);
+    return [Math.exp(e), Math.expm1(e)];
+  }
+
   function pmt(r, n, p, f, t) {
     if (n === 0) throw E.num;
     if (r === 0) return -(p + f) / n;
-    const g = (1 + r) ** n;
-    return (-r * (p * g + f)) / ((1 + r * t) * (g - 1));
+    const [g, g1] = growth(r, n);
+    return (-r * (p * g + f)) / ((1 + r * t) * g1);
   }
 
   function fv(r, n, payment, p, t) {
     if (r === 0) return -(p + payment * n);
-    const g = (1 + r) ** n;
-    return -(p * g + (payment * (1 + r * t) * (g - 1)) / r);
+    const [g, g1] = growth(r, n);
+    return -(p * g + (payment * (1 + r * t) * g1) / r);
   }
 
   function pv(args) {
     const [r, n, payment, f, t] = numbers(args);
     if (r === 0) return -(f + payment * n);
-    const q = (1 + r) ** n;
-    return -(f + (payment * (1 + r * t) * (q - 1)) / r) / q;
+    const [q, q1] = growth(r, n);
+    return -(f + (payment * (1 + r * t) * q1) / r) / q;
   }
 
   function nper(args) {
@@ -69,8 +79,11 @@
   // Newton's method with a numerical slope; the guess defaults to 10%.
   function rate([n0, pmt0, pv0, fv0, t0, guess]) {
     const [n, payment, p, f, t] = numbers([n0, pmt0, pv0, fv0, t0]);
-    const value = (r) => (r === 0 ? p + payment * n + f
-      : p * (1 + r) ** n + (payment * (1 + r * t) * ((1 + r) ** n - 1)) / r + f);
+    const value = (r) => {
+      if (r === 0) return p + payment * n + f;
+      const [g, g1] = growth(r, n);
+      return p * g + (payment * (1 + r * t) * g1) / r + f;
+    };
     let r = guess === null ? 0.1 : num(guess);
     for (let i = 0; i < MAX_STEPS; i++) {
       const y = value(r);

@@ -135,15 +135,18 @@
   }
 
   // Row and column from 1; 0 means the whole column or row. One index into a one-row source is the
-  // column. A reference gives a reference, an array an array or a value.
+  // column, and the only row or column of a source is taken whole. A reference gives a reference, an
+  // array an array or a value.
   function index([src, row, col, area], ctx) {
     if (area != null && int(scalarOf(area, ctx)) !== 1) throw E.ref;
     const [h, w] = sizeOf(src);
     let r = row == null ? 0 : int(scalarOf(row, ctx));
     let c = col == null ? 0 : int(scalarOf(col, ctx));
     if (r < 0 || c < 0) throw E.val;
-    if (h === 1 && col == null) [r, c] = [0, r];
+    if (h === 1 && col == null) [r, c] = [1, r];
     if (r > h || c > w) throw E.ref;
+    if (h === 1 && r === 0) r = 1;
+    if (w === 1 && c === 0) c = 1;
     if (isRef(src)) {
       return new Ref(src.s, r ? src.r1 + r - 1 : src.r1, c ? src.c1 + c - 1 : src.c1,
         r ? src.r1 + r - 1 : src.r2, c ? src.c1 + c - 1 : src.c2, src.book);

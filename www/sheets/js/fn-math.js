@@ -135,11 +135,12 @@
     const n = num(a), d = num(b);
     if (d === 0) throw E.div;
     const r = n - d * Math.floor(n / d);
-    return Math.abs(r) < 1e-12 ? 0 : toDigitsOf(r, Math.max(Math.abs(n), Math.abs(d)));
+    return Math.abs(r) < 1e-12 ? 0 : toDigitsOf(r, Math.max(Math.abs(n), Math.abs(r)));
   }
 
-  // r rounded to 15 significant digits counted at the operands' magnitude, so that the digits lost
-  // in n − d × floor(n / d) do not show: MOD(5.1, 1) is 0.1, not 0.0999999999999996.
+  // r rounded to 15 significant digits counted at the magnitude of the dividend (or of r when that is
+  // larger), so that the digits lost in n − d × floor(n / d) do not show: MOD(5.1, 1) is 0.1, not
+  // 0.0999999999999996.
   function toDigitsOf(r, size) {
     const k = 14 - Math.floor(Math.log10(size));
     const p = 10 ** Math.abs(k);

@@ -1,7 +1,8 @@
 /* The workbook's stored form: the plain data kept in the spreadsheet record and in undo snapshots.
  * Adds to Book: toJSON, loadJSON, sheetJSON, sheetFromJSON, Book.fromJSON.
  * Nothing of the stored form is shared with the live model (cells are copied both ways), so a form can
- * be loaded twice or kept while the workbook goes on changing. Reading checks every part and fills
+ * be loaded twice or kept while the workbook goes on changing. Cells, rows and columns are listed by
+ * ascending key, so equal workbooks give equal forms. Reading checks every part and fills
  * defaults, because the form comes back from storage. Needs book.js. */
 (function () {
   'use strict';
@@ -23,10 +24,12 @@
     return out;
   }
 
+  const byKey = (a, b) => a[0] - b[0];
+
   function pairs(map) {
     const out = [];
     for (const [k, v] of map) out.push([k, copy(v)]);
-    return out;
+    return out.sort(byKey);
   }
 
   // forUndo leaves out the selection: restoring a snapshot keeps the sheet's current selection.
@@ -34,6 +37,7 @@
     const cells = new Array(sh.cells.size);
     let i = 0;
     for (const [k, cell] of sh.cells) cells[i++] = [k, storedCell(cell)];
+    cells.sort(byKey);
     return {
       id: sh.id, name: sh.name, cells, cols: pairs(sh.cols), rows: pairs(sh.rows), merges: copy(sh.merges),
       freeze: copy(sh.freeze), defW: sh.defW, defH: sh.defH, grid: sh.grid, headings: sh.headings,

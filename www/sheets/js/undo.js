@@ -2,9 +2,11 @@
  * replaced and recalculates afterwards.
  * Adds to Book: op, undo, redo, and the recording hooks _setCell, _touchSheet, _touchBook,
  * _touchBookLite, _structural.
- * A record {cells, sheets, book, names, log, sel} holds, the first time each thing is touched in the
- * step: the old cell objects (Map "sheet id:key" → {id, k, cell}), whole-sheet snapshots (Map sheet id →
- * stored form as JSON text), a whole-workbook snapshot, and the defined names and change log as text.
+ * A record {cells, sheets, book, names, log, styles, sel} holds, the first time each thing is touched
+ * in the step: the old cell objects (Map "sheet id:key" → {id, k, cell}), whole-sheet snapshots (Map
+ * sheet id → stored form as JSON text), a whole-workbook snapshot, the defined names and change log as
+ * text, and the styles the step added to the table ({count} before it; its inverse {add: the styles}),
+ * so that undo gives back exactly the workbook before the step.
  * Once a sheet is snapshotted its cells are not recorded; once the workbook is, nothing else is.
  * Applying a record restores the workbook, then names and log, then sheets, then cells, and gives back
  * the inverse record (the present state of the same things). Needs book.js, bookjson.js, recalc.js. */
@@ -62,13 +64,14 @@
     this._full = true;
   };
 
-  const newRecord = (sel) => ({ cells: new Map(), sheets: new Map(), book: null, names: null, log: null, sel });
+  const newRecord = (sel) => ({ cells: new Map(), sheets: new Map(), book: null, names: null, log: null, styles: null, sel });
   const isEmpty = (rec) => !rec.cells.size && !rec.sheets.size && !rec.book && rec.names == null;
 
   function size(rec) {
     let n = rec.cells.size * CELL_CHARS + (rec.book ? rec.book.length : 0);
     for (const t of rec.sheets.values()) n += t ? t.length : 0;
     if (rec.names != null) n += rec.names.length + rec.log.length;
+    if (rec.styles && rec.styles.add) n += JSON.stringify(rec.styles.add).length;
     return n;
   }
 
@@ -88,17 +91,22 @@
   Book.prototype.op = function (fn, sel) {
     if (this._rec) return fn();
     const rec = (this._rec = newRecord(sel));
+    const styleCount = this.styles.length;
+    const seal = () => {
+      this._rec = null;
+      if (!rec.book && this.styles.length > styleCount) rec.styles = { count: styleCount };
+    };
     let result;
     try {
       result = fn();
     } catch (e) {
       // A step that failed half way is taken back whole.
-      this._rec = null;
+      seal();
       if (!isEmpty(rec)) this._apply(rec);
       this._run();
       throw e;
     }
-    this._rec = null;
+    seal();
     if (!isEmpty(rec)) {
       this.undoStack.push(rec);
       this.redoStack = [];
@@ -140,6 +148,12 @@
     for (const [key, c] of rec.cells) {
       const sh = this.sheetById(c.id);
       inv.cells.set(key, { id: c.id, k: c.k, cell: sh ? sh.cells.get(c.k) || null : null });
+    }
+    if (rec.styles) {
+      inv.styles = rec.styles.add ? { count: this.styles.length } : { add: this.styles.slice(rec.styles.count) };
+      if (rec.styles.add) this.styles = this.styles.concat(rec.styles.add);
+      else this.styles = this.styles.slice(0, rec.styles.count);
+      this.reindexStyles();
     }
 
     if (rec.book) this.loadJSON(JSON.parse(rec.book), true);

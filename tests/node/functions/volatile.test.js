@@ -56,3 +56,33 @@ test('INDIRECT and OFFSET follow the cells that name or size them', () => {
   book.set('Sheet1', 'B3', 33);
   assert.deepEqual([value(book, 'C1'), value(book, 'C2')], [33, 63], 'and see the named cells change');
 });
+
+// The same in the workbook itself, which works out again only what a change can reach: the volatile
+// functions must run at every step even when the change is elsewhere.
+test('in the workbook, volatile formulas run again after a change anywhere', (t) => {
+  require('../load-scripts.js').loadScripts('sheets/js/book.js', 'sheets/js/bookjson.js', 'sheets/js/deps.js',
+    'sheets/js/recalc.js', 'sheets/js/undo.js');
+  t.mock.timers.enable({ apis: ['Date'], now: new Date(2026, 0, 31, 23, 0, 0) });
+  const b = Z.Book.blank();
+  const put = (a, text) => b.op(() => {
+    const p = Z.parseAddr(a);
+    b.input(0, p.r, p.c, text);
+  });
+  const get = (a) => {
+    const p = Z.parseAddr(a);
+    return b.value(0, p.r, p.c);
+  };
+  for (const [a, text] of [['A1', '=TODAY()'], ['A2', '=RANDBETWEEN(1,1000000)'], ['A3', '=SUM(OFFSET(C1,0,0,B1,1))'],
+    ['A4', '=INDIRECT("C"&B1)'], ['B1', '2'], ['C1', '10'], ['C2', '20'], ['C3', '30']]) put(a, text);
+  assert.deepEqual([get('A1'), get('A3'), get('A4')], [Z.partsToSerial(2026, 1, 31, false), 30, 20]);
+  const seen = new Set([get('A2')]);
+  t.mock.timers.tick(2 * 3600 * 1000);
+  put('Z9', 'elsewhere');
+  seen.add(get('A2'));
+  assert.equal(get('A1'), Z.partsToSerial(2026, 2, 1, false), 'TODAY moved on past midnight');
+  assert.equal(seen.size, 2, 'RANDBETWEEN drew again');
+  put('C2', '25');
+  assert.deepEqual([get('A3'), get('A4')], [35, 25], 'OFFSET and INDIRECT see cells their formulas do not name');
+  put('B1', '3');
+  assert.deepEqual([get('A3'), get('A4')], [65, 30]);
+});

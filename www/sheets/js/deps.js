@@ -26,11 +26,14 @@
 
   // ---- reading a tree ----
 
-  function area(s, r1, c1, r2, c2) {
-    return { s, r1: Math.min(r1, r2), c1: Math.min(c1, c2), r2: Math.max(r1, r2), c2: Math.max(c1, c2) };
+  // An entry of the reverse index: the area node reads (isArea: the area its array result would fill).
+  function entry(node, s, r1, c1, r2, c2, isArea) {
+    return { node, s, r1: Math.min(r1, r2), c1: Math.min(c1, c2), r2: Math.max(r1, r2), c2: Math.max(c1, c2), dead: false, isArea };
   }
 
-  Deps.prototype.scan = function (tree, s, out, depth) {
+  // Adds to node.reads the areas the tree reads when evaluated in sheet s.
+  Deps.prototype.scan = function (tree, s, node, depth) {
+    const out = node.reads;
     switch (tree.t) {
       case 'ref': {
         const rf = tree.ref;
@@ -41,31 +44,31 @@
           if (si === undefined) return;
         }
         const b = rf.b || rf.a;
-        out.areas.push(area(si, rf.a.r, rf.a.c, b.r, b.c));
+        out.push(entry(node, si, rf.a.r, rf.a.c, b.r, b.c, false));
         return;
       }
-      case 'name': this.scanName(tree.v, s, out, depth); return;
+      case 'name': this.scanName(tree.v, s, node, depth); return;
       case 'fn': {
-        if (VOLATILE.has(tree.name)) out.vol = true;
-        const from = out.areas.length;
-        for (const a of tree.args) this.scan(a, s, out, depth);
-        if (RESIZING.has(tree.name)) grow(out.areas, from);
+        if (VOLATILE.has(tree.name)) node.vol = true;
+        const from = out.length;
+        for (const a of tree.args) this.scan(a, s, node, depth);
+        if (RESIZING.has(tree.name)) grow(out, from);
         return;
       }
       case 'bin': {
-        const from = out.areas.length;
-        this.scan(tree.l, s, out, depth);
-        this.scan(tree.r, s, out, depth);
-        if (tree.op === ':') cover(out.areas, from);
+        const from = out.length;
+        this.scan(tree.l, s, node, depth);
+        this.scan(tree.r, s, node, depth);
+        if (tree.op === ':') cover(out, from);
         return;
       }
-      case 'neg': case 'pct': case 'at': this.scan(tree.x, s, out, depth); return;
+      case 'neg': case 'pct': case 'at': this.scan(tree.x, s, node, depth); return;
       default: return;
     }
   };
 
   // A name reads what its formula reads, in the context of the cell that uses it.
-  Deps.prototype.scanName = function (text, s, out, depth) {
+  Deps.prototype.scanName = function (text, s, node, depth) {
     if (depth >= NAME_DEPTH) return;
     let scope = s, name = text;
     const k = text.lastIndexOf('!');
@@ -84,7 +87,7 @@
     } catch (e) {
       return;
     }
-    this.scan(tree, s, out, depth + 1);
+    this.scan(tree, s, node, depth + 1);
   };
 
   // Every area read from index `from` on grows to the largest height and width among them.
@@ -124,15 +127,14 @@
     const r = Math.floor(k / MAXC);
     const node = { s, k, r, c: k - r * MAXC, cell, tree: null, reads: [], area: null, vol: false, d: 0,
       t: 0, ti: 0, tl: 0, on: false, self: false, p: null, pi: 0, sum: null }; // t … sum: for recalc.js
-    const out = { areas: [], vol: false };
     try {
       node.tree = ZQX.parse(cell.f);
-      this.scan(node.tree, s, out, 0);
+      this.scan(node.tree, s, node, 0);
     } catch (e) {
       node.tree = null;
+      node.reads.length = 0;
     }
-    node.vol = out.vol;
-    for (const a of out.areas) node.reads.push(this.file(node, a));
+    for (const e of node.reads) this.file(e);
     this.sheets[s].nodes.set(k, node);
     if (node.vol) this.vol.add(node);
     cell._n = node;
@@ -161,23 +163,22 @@
     const a = node.area;
     if (a && a.r1 === r1 && a.c1 === c1 && a.r2 === r2 && a.c2 === c2) return;
     if (a) this.unfile(a);
-    node.area = r1 == null ? null : this.file(node, area(node.s, r1, c1, r2, c2), true);
+    node.area = r1 == null ? null : this.file(entry(node, node.s, r1, c1, r2, c2, true));
   };
 
   // ---- reverse index ----
 
-  Deps.prototype.file = function (node, a, isArea) {
-    const e = { node, s: a.s, r1: a.r1, c1: a.c1, r2: a.r2, c2: a.c2, dead: false, isArea: !!isArea };
-    const g = this.sheets[a.s];
+  Deps.prototype.file = function (e) {
+    const g = this.sheets[e.s];
     g.live++;
-    if (a.r1 === a.r2 && a.c1 === a.c2) {
-      const k = a.r1 * MAXC + a.c1;
+    if (e.r1 === e.r2 && e.c1 === e.c2) {
+      const k = e.r1 * MAXC + e.c1;
       const hit = g.pt.get(k);
       if (hit === undefined) g.pt.set(k, e);
       else if (Array.isArray(hit)) hit.push(e);
       else g.pt.set(k, [hit, e]);
-    } else if (a.c2 - a.c1 < NARROW) {
-      for (let c = a.c1; c <= a.c2; c++) {
+    } else if (e.c2 - e.c1 < NARROW) {
+      for (let c = e.c1; c <= e.c2; c++) {
         const list = g.cols.get(c);
         if (list) list.push(e);
         else g.cols.set(c, [e]);

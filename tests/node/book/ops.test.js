@@ -296,6 +296,12 @@ test('the auto filter', async (t) => {
       assert.equal(b.sheets[0].af.ref, 'A1:B6', 'the range grew down over the data');
     });
   }
+  await t.test('a filter over whole columns hides nothing past the data', () => {
+    const b = book({ Sheet1: data });
+    b.op(() => b.setFilter(0, area('A:B')));
+    b.op(() => b.filterColumn(0, 0, { vals: ['fig'] }));
+    assert.deepEqual([shown(b), b.sheets[0].rows.size], [[4], 4]);
+  });
   await t.test('turning it off shows the rows again', () => {
     const b = book({ Sheet1: data });
     b.op(() => b.setFilter(0, area('A1:B6')));

@@ -119,7 +119,9 @@
     sh.af = { ref: ZQX.rangeStr(g), cols: sh.af.cols };
     const tests = Object.keys(sh.af.cols).map(Number).filter((c) => c >= g.c1 && c <= g.c2)
       .map((c) => [c, filterTest(this, sh.af.cols[c])]);
-    for (let r = g.r1 + 1; r <= g.r2; r++) {
+    // Rows past the last one holding data are left alone, so a filter over whole columns stays cheap.
+    const last = Math.min(g.r2, sh.dataBounds().r2);
+    for (let r = g.r1 + 1; r <= last; r++) {
       setRowHidden(sh, r, !tests.every(([c, test]) => test(sh.cells.get(r * MAXC + c) || null)));
     }
   };

@@ -1,5 +1,5 @@
 /* Recalculation: formulas worked out in dependency order, array results spilled, cycles caught.
- * Adds to Book: recalc, value, and the internal _run (after each step) and _compute.
+ * Adds to Book: recalc, value, and the internal _run (after each step), _compute and their helpers.
  * A run works out only what is dirty: the formulas changed since the last run, everything that reads
  * a changed cell (found through the dependency graph, deps.js), volatile formulas, formulas caught in
  * a cycle, and formulas whose areas were cut at a sheet edge that moved. `recalc()` marks everything.
@@ -40,7 +40,7 @@
     }
   }
 
-  // A formula that is SUM of one area: the area's tree node, else null.
+  // A formula that is SUM of one area: the reference record of that area, else null.
   function sumArea(tree) {
     if (!tree || tree.t !== 'fn' || tree.name !== 'SUM' || tree.args.length !== 1) return null;
     const a = tree.args[0];
@@ -331,7 +331,7 @@
       this._chg = new Map();
       const start = this.sheets.map((sh) => sh.bounds());
       pass.evaluate();
-      this.sweepSpills(spilled, runGen);
+      this._sweepSpills(spilled, runGen);
       const grown = this._spillNew;
       if (grown.length || this.sheets.some((sh, s) => sh.bounds() !== start[s])) {
         this.gen++;
@@ -352,7 +352,7 @@
   };
 
   // Spilled cells found when the graph was built that no formula wrote in this run.
-  Book.prototype.sweepSpills = function (spilled, runGen) {
+  Book.prototype._sweepSpills = function (spilled, runGen) {
     for (let i = 0; i < spilled.length; i += 2) {
       const sh = this.sheets[spilled[i]], k = spilled[i + 1];
       const cell = sh.cells.get(k);
@@ -509,7 +509,6 @@
     if (node) this._deps.setArea(node, r0, c0, Math.min(r0 + h, ZQX.MAXR) - 1, Math.min(c0 + w, MAXC) - 1);
     if (!fixed && !this._spillFits(sh, k, r0, c0, h, w)) {
       if (cell.spill) delete cell.spill;
-      cell._last = m;
       return { e: '#SPILL!' };
     }
     const gen = this.gen;

@@ -3,8 +3,8 @@
  * Adds to Book: op, undo, redo, and the recording hooks _setCell, _touchSheet, _touchBook,
  * _touchBookLite, _structural.
  * A record {cells, sheets, book, names, log, styles, sel} holds, the first time each thing is touched
- * in the step: the old cell objects (Map "sheet id:key" → {id, k, cell}), whole-sheet snapshots (Map
- * sheet id → stored form as JSON text), a whole-workbook snapshot, the defined names and change log as
+ * in the step: the old cell objects (Map sheet id → Map key → cell, or null for an empty position),
+ * whole-sheet snapshots (Map sheet id → stored form as JSON text), a whole-workbook snapshot, the defined names and change log as
  * text, and the styles the step added to the table ({count} before it; its inverse {add: the styles}),
  * so that undo gives back exactly the workbook before the step.
  * Once a sheet is snapshotted its cells are not recorded; once the workbook is, nothing else is.
@@ -31,8 +31,9 @@
     if (old === cell) return;
     const rec = this._rec;
     if (rec && !rec.book && !rec.sheets.has(sh.id)) {
-      const id = sh.id + ':' + k;
-      if (!rec.cells.has(id)) rec.cells.set(id, { id: sh.id, k, cell: old });
+      let m = rec.cells.get(sh.id);
+      if (!m) rec.cells.set(sh.id, (m = new Map()));
+      if (!m.has(k)) m.set(k, old);
     }
     this._noteChange(sh, k, old);
     sh.put(k, cell || null);
@@ -68,7 +69,8 @@
   const isEmpty = (rec) => !rec.cells.size && !rec.sheets.size && !rec.book && rec.names == null;
 
   function size(rec) {
-    let n = rec.cells.size * CELL_CHARS + (rec.book ? rec.book.length : 0);
+    let n = rec.book ? rec.book.length : 0;
+    for (const m of rec.cells.values()) n += m.size * CELL_CHARS;
     for (const t of rec.sheets.values()) n += t ? t.length : 0;
     if (rec.names != null) n += rec.names.length + rec.log.length;
     if (rec.styles && rec.styles.add) n += JSON.stringify(rec.styles.add).length;
@@ -145,9 +147,11 @@
       const sh = this.sheetById(id);
       inv.sheets.set(id, sh ? JSON.stringify(this.sheetJSON(sh, true)) : null);
     }
-    for (const [key, c] of rec.cells) {
-      const sh = this.sheetById(c.id);
-      inv.cells.set(key, { id: c.id, k: c.k, cell: sh ? sh.cells.get(c.k) || null : null });
+    for (const [id, m] of rec.cells) {
+      const sh = this.sheetById(id);
+      const now = new Map();
+      for (const k of m.keys()) now.set(k, sh ? sh.cells.get(k) || null : null);
+      inv.cells.set(id, now);
     }
     if (rec.styles) {
       inv.styles = rec.styles.add ? { count: this.styles.length } : { add: this.styles.slice(rec.styles.count) };
@@ -168,11 +172,13 @@
       sh.sel = this.sheets[i].sel;
       this.sheets[i] = sh;
     }
-    for (const c of rec.cells.values()) {
-      const sh = this.sheetById(c.id);
+    for (const [id, m] of rec.cells) {
+      const sh = this.sheetById(id);
       if (!sh) continue;
-      this._noteChange(sh, c.k, sh.cells.get(c.k) || null);
-      sh.put(c.k, c.cell);
+      for (const [k, cell] of m) {
+        this._noteChange(sh, k, sh.cells.get(k) || null);
+        sh.put(k, cell);
+      }
       sh.touched = true;
     }
     if (rec.book || rec.sheets.size || rec.names != null) this._full = true;

@@ -14,8 +14,20 @@ const OUT = path.join(__dirname, 'expected.json');
 
 const xml = (s) => String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
 
+// Functions the reference's file format knows under another name. CEILING and FLOOR are there under
+// their own names too, but with other argument rules; the COM.MICROSOFT. names take the usual ones.
+const PEER_NAMES = { FORMULATEXT: 'FORMULA' };
+for (const n of ('CEILING FLOOR AGGREGATE CEILING.MATH CEILING.PRECISE CONCAT FLOOR.MATH FLOOR.PRECISE ' +
+  'FORECAST.LINEAR IFS ISO.CEILING MAXIFS MINIFS MODE.SNGL PERCENTILE.EXC PERCENTILE.INC QUARTILE.EXC ' +
+  'QUARTILE.INC RANK.AVG RANK.EQ STDEV.P STDEV.S SWITCH TEXTJOIN VAR.P VAR.S').split(' ')) {
+  PEER_NAMES[n] = 'COM.MICROSOFT.' + n;
+}
+
 // Spreadsheet formula text (comma separators, A1 references, {1,2;3,4} arrays) → OpenFormula.
 function toOpenFormula(f) {
+  // Rename called functions, leaving text literals alone.
+  f = f.replace(/("(?:[^"]|"")*")|([A-Za-z][A-Za-z0-9.]*)(?=\()/g,
+    (m, q, name) => q || PEER_NAMES[name.toUpperCase()] || name);
   let out = '';
   let braces = 0;
   for (let i = 0; i < f.length; i++) {

@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libbrotli-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
   googletest libgtest-dev
+  fonts-crosextra-carlito fonts-crosextra-caladea woff-tools
   xvfb xauth xdotool imagemagick dbus dbus-bin
   chromium
   nodejs npm

@@ -3,8 +3,9 @@
 // brotli-compressed. Writes the compressed bytes as one blob that the assembler embeds, and a C++ index over
 // it.
 //
-// usage: pagetable_gen <page folder> <extra manifest> <repository root> <output folder>
-// Manifest lines: "<key><TAB><file relative to the repository root>"; '#' starts a comment line.
+// usage: pagetable_gen <page folder> <extra manifest> <repository root> <output folder> <build folder>
+// Manifest lines: "<key><TAB><file relative to the repository root>", or "$BUILD/<file>" for a file the
+// build made (the web fonts); '#' starts a comment line.
 
 #include <brotli/encode.h>
 
@@ -60,7 +61,8 @@ std::string cpp_string(const std::string& text) {
   return out + "\"";
 }
 
-std::map<std::string, fs::path> collect_sources(const fs::path& pages, const fs::path& manifest, const fs::path& root) {
+std::map<std::string, fs::path> collect_sources(const fs::path& pages, const fs::path& manifest, const fs::path& root,
+                                                const fs::path& build) {
   std::map<std::string, fs::path> sources;
   for (const auto& item : fs::recursive_directory_iterator(pages)) {
     if (!item.is_regular_file()) continue;
@@ -73,7 +75,10 @@ std::map<std::string, fs::path> collect_sources(const fs::path& pages, const fs:
     if (line.empty() || line.front() == '#') continue;
     const size_t tab = line.find('\t');
     if (tab == std::string::npos || line.front() != '/') throw std::runtime_error("bad manifest line: " + line);
-    sources[line.substr(0, tab)] = root / line.substr(tab + 1);
+    const std::string source = line.substr(tab + 1);
+    static constexpr std::string_view kBuildPrefix = "$BUILD/";
+    sources[line.substr(0, tab)] =
+        source.starts_with(kBuildPrefix) ? build / source.substr(kBuildPrefix.size()) : root / source;
   }
   return sources;
 }
@@ -81,14 +86,15 @@ std::map<std::string, fs::path> collect_sources(const fs::path& pages, const fs:
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: pagetable_gen <page folder> <extra manifest> <repository root> <output folder>\n";
+  if (argc != 6) {
+    std::cerr << "usage: pagetable_gen <page folder> <extra manifest> <repository root> <output folder> "
+                 "<build folder>\n";
     return 2;
   }
   try {
     const fs::path out_dir = argv[4];
     fs::create_directories(out_dir);
-    const auto sources = collect_sources(argv[1], argv[2], argv[3]);
+    const auto sources = collect_sources(argv[1], argv[2], argv[3], argv[5]);
 
     std::ofstream blob(out_dir / "page_blob.bin", std::ios::binary);
     std::ostringstream index;

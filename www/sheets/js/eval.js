@@ -1,5 +1,5 @@
 /* Formula evaluator: values, coercions, references, arrays and operators.
- * Adds to ZQX: E, UNSUP, Ref, FN (filled by the function library), isErr, isArrayLike, evaluate,
+ * Adds to ZQX: E, UNSUP, Ref, FN (filled by the function library), isErr, isArrayLike, evaluate, evaluateTree,
  * evalNode, setDate1904, numOfText, num, str, bool, int, numText, compare, scalarOf, matrix, lift.
  * Values are numbers, strings, booleans, null (empty), error records {e}, Refs and arrays (lists of
  * equal-length rows). Errors travel by being thrown and become values where work goes element by
@@ -353,15 +353,10 @@
     return v === undefined ? null : v;
   }
 
-  function evaluate(f, ctx) {
+  // The value of a parsed formula (a null tree is one that did not parse).
+  function evaluateTree(tree, ctx) {
+    if (!tree) return { e: '#NAME?' };
     try {
-      let tree;
-      try {
-        tree = ZQX.parse(f);
-      } catch (e) {
-        if (e && typeof e.parse === 'string') return { e: '#NAME?' };
-        throw e;
-      }
       const v = evalNode(tree, ctx);
       if (v instanceof Ref) {
         return v.single ? cleanValue(v.at(v.r1, v.c1)) : matrix(v).map((row) => row.map(cleanValue));
@@ -375,8 +370,18 @@
     }
   }
 
+  function evaluate(f, ctx) {
+    let tree = null;
+    try {
+      tree = ZQX.parse(f);
+    } catch (e) {
+      if (!(e && typeof e.parse === 'string')) return { e: isStackOverflow(e) ? '#CALC!' : '#VALUE!' };
+    }
+    return evaluateTree(tree, ctx);
+  }
+
   Object.assign(ZQX, {
-    E, UNSUP, Ref, isErr, isArrayLike, evaluate, evalNode, setDate1904, numOfText, num, str, bool,
+    E, UNSUP, Ref, isErr, isArrayLike, evaluate, evaluateTree, evalNode, setDate1904, numOfText, num, str, bool,
     int, numText, compare, scalarOf, matrix, lift,
   });
 })();

@@ -15,29 +15,12 @@
   const { Book, Deps } = ZQX;
   const MAXC = 16384;
 
-  // ---- evaluating a parsed formula (as ZQX.evaluate does with text) ----
+  // ---- values of formulas ----
 
   function clean(v) {
     if (typeof v === 'number') return Number.isFinite(v) ? v : { e: '#NUM!' };
     if (v !== null && typeof v === 'object' && typeof v.e === 'string') return { e: v.e };
     return v === undefined ? null : v;
-  }
-
-  function run(tree, ctx) {
-    if (!tree) return { e: '#NAME?' };
-    try {
-      const v = ZQX.evalNode(tree, ctx);
-      if (v instanceof ZQX.Ref) {
-        return v.single ? clean(v.at(v.r1, v.c1)) : ZQX.matrix(v).map((row) => row.map(clean));
-      }
-      if (Array.isArray(v)) return v.map((row) => row.map(clean));
-      return v == null ? 0 : clean(v);
-    } catch (e) {
-      if (e === ZQX.UNSUP) throw e;
-      if (ZQX.isErr(e)) return { e: e.e };
-      const m = e && typeof e.message === 'string' ? e.message : '';
-      return { e: m.includes('call stack') || m.includes('too much recursion') ? '#CALC!' : '#VALUE!' };
-    }
   }
 
   // A formula that is SUM of one area: the reference record of that area, else null.
@@ -401,7 +384,7 @@
       if (cell.x) delete cell.x;
       if (!node) v = ZQX.evaluate(cell.f, ctx);
       else if (this._sums && ZQX.FN.SUM && (node.sum || (node.sum = sumArea(node.tree)))) v = this._runningSum(node, ctx);
-      else v = run(node.tree, ctx);
+      else v = ZQX.evaluateTree(node.tree, ctx);
     } catch (e) {
       if (e !== ZQX.UNSUP) throw e;
       cell.x = 1;
@@ -444,7 +427,7 @@
         if (typeof v === 'number') t += v;
         else if (err === null && v !== null && typeof v === 'object' && typeof v.e === 'string') err = v;
       }
-      if (!this._sums) return run(node.tree, ctx); // a cycle was met while reading
+      if (!this._sums) return ZQX.evaluateTree(node.tree, ctx); // a cycle was met while reading
       if (acc.totals.length !== n) continue; // a formula worked out on the way went further already
       if (err && acc.err === null) {
         acc.err = err;

@@ -3,7 +3,7 @@
 // restart. Needs Xvfb, xdotool, ImageMagick and a session bus (run under dbus-run-session).
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn, spawnSync } = require('node:child_process');
+const { execFileSync, spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -66,16 +66,13 @@ test('the window shows the start page, takes files from later launches and close
   const geometry = x.windowGeometry(xserver.display, id);
   assert.equal(geometry.WIDTH, 1320);
   assert.equal(geometry.HEIGHT, 900);
-  await x.waitFor('the start page', () => first.output.includes('tarvel home: visit 1'));
 
   // The command-line file reaches the pages once the first page has loaded; the .exe never does.
   await x.waitFor('the command-line file', () => first.output.includes('incoming file ' + path.join(files, 'Notes.txt')));
   assert.ok(!first.output.includes('setup.exe'));
 
-  await x.sleep(500);
-  const shot = x.screenshot(xserver.display, path.join(SHOTS, 'e2e-start-page.png'));
-  assert.equal(x.pixel(shot, 20, 20), '0F1729', 'the page background fills the window');
-  assert.ok(x.colourCount(shot, '1320x900+0+0') > 20, 'the start page draws its content');
+  const shot = path.join(SHOTS, 'e2e-start-page.png');
+  await x.waitFor('the page drawn', () => x.colourCount(x.screenshot(xserver.display, shot), '1320x900+0+0') > 20);
 
   // A second launch hands its files over and exits at once; relative names are its own directory's.
   const second = launch(['Budget.xlsx', 'My deck.pptx', 'missing.docx', '-x']);
@@ -98,19 +95,46 @@ test('the window shows the start page, takes files from later launches and close
   assert.ok(took >= 550 && took < 3000, `closed after ${took} ms`);
 });
 
-test('storage written by a page survives a restart', async (t) => {
+// Points of the window (below its menu bar) that tell the home page's appearance: the page background
+// beside the header, and the inside of the first new-file tile.
+const PAGE_BG = { light: 'F3F5F9', dark: '0F1729' };
+const TILE = { light: 'FFFFFF', dark: '172238' };
+
+// The home page drawn in the given appearance. The web view draws a moment after the window appears, and
+// a page in the dark appearance has the window's own background colour, so the tile tells them apart.
+async function homeDrawn(look, file) {
+  await x.waitFor(`the home page in the ${look} appearance`, () => {
+    x.screenshot(xserver.display, file);
+    return x.pixel(file, 20, 60) === PAGE_BG[look] && x.pixel(file, 440, 150) === TILE[look] &&
+      x.colourCount(file, '1320x860+0+40') > 50;
+  }, 20000);
+}
+
+function keys(...names) {
+  execFileSync('xdotool', ['key', '--delay', '80', ...names], { env: { ...process.env, DISPLAY: xserver.display } });
+}
+
+test('the home page opens in the window, and the appearance chosen there survives a restart', async (t) => {
   const run = launch();
   t.after(() => stop(run));
-  await x.waitFor('the start page', () => /tarvel home: visit \d+/.test(run.output));
-  const before = Number(run.output.match(/tarvel home: visit (\d+)/)[1]);
   const id = await x.waitFor('the window', () => x.visibleWindows(xserver.display, 'Tarvel')[0]);
+  await homeDrawn('light', path.join(SHOTS, 'e2e-home-light.png'));
+
+  // Settings by keyboard: the settings button is the first stop; the panel starts on the current choice.
+  execFileSync('xdotool', ['mousemove', '660', '500'], { env: { ...process.env, DISPLAY: xserver.display } });
+  keys('Tab', 'Return');
+  await x.sleep(400);
+  keys('Tab', 'Tab', 'space');
+  await x.sleep(400);
+  keys('Escape');
+  await homeDrawn('dark', path.join(SHOTS, 'e2e-home-dark.png'));
   x.requestClose(xserver.display, id);
   await run.exit;
 
   const again = launch();
   t.after(() => stop(again));
-  await x.waitFor('the start page again', () => /tarvel home: visit \d+/.test(again.output));
-  assert.equal(Number(again.output.match(/tarvel home: visit (\d+)/)[1]), before + 1);
+  await x.waitFor('the window again', () => x.visibleWindows(xserver.display, 'Tarvel')[0]);
+  await homeDrawn('dark', path.join(SHOTS, 'e2e-home-dark-again.png'));
 });
 
 test('without a display the program reports that it could not start', () => {

@@ -212,7 +212,8 @@
       ZQ.kv.set('autosave', v === 'on');
     });
     ZQ.kv.get('autosave', false).then(function (on) { mark(saving, on ? 'on' : 'off'); });
-    ZQ.ui.sheet({ title: 'Settings', body: body, buttons: [{ t: 'Done', cls: 'primary' }] });
+    ZQ.ui.sheet({ title: 'Settings', body: body, buttons: [{ t: 'Done', cls: 'primary' }], focus: false });
+    themes.querySelector('.on').focus();  // the keyboard starts inside the panel
   }
 
   function openChosen(files) {

@@ -352,3 +352,18 @@ test('a database held by another page leaves the list and the settings of the ot
   }
   await context.close();
 });
+
+test('the list is read again when the page becomes visible or is shown anew', async () => {
+  const { context, page } = await withRecords([['doc', { id: 'd1', name: 'First', updated: 1 }]]);
+  await waitForRows(page, 1);
+  await page.evaluate(() => ZQ.db.of('pdf').put('docs', { id: 'd2', name: 'Made elsewhere', updated: 2, pages: 1 }));
+  await page.waitForTimeout(100);
+  assert.equal(await page.locator('#list .row').count(), 1, 'nothing is read on its own');
+  await page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+  await waitForRows(page, 2);
+  await page.evaluate(() => ZQ.db.of('doc').del('docs', 'd1'));
+  await page.evaluate(() => window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true })));
+  await waitForRows(page, 1);
+  assert.deepEqual(await rowNames(page), ['Made elsewhere']);
+  await context.close();
+});

@@ -17,8 +17,9 @@ run() {
 run core ctest --test-dir build --output-on-failure -j "$(nproc)"
 run "page modules" node --test tests/node/
 run pages node --test tests/pages/
-# The program keeps one instance per session bus, so its tests get a bus of their own.
-run program env GDK_DEBUG=no-portals dbus-run-session -- node --test tests/e2e/
+# The program keeps one instance per session bus, so its tests get a bus of their own and run one file
+# at a time.
+run program dbus-run-session --config-file=tests/e2e/session-bus.conf -- node --test --test-concurrency=1 tests/e2e/
 
 if ((${#failed[@]})); then
   echo "FAILED: ${failed[*]}"

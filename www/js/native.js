@@ -46,9 +46,13 @@
       if (!ZQ.handoff || !ZQ.handoff.file) return Promise.reject(new Error('Could not read ' + entry.name));
       return ZQ.handoff.file(entry);
     }
+    var unreadable = new Error('Could not read ' + (entry.name || defaultName()));
+    if (!entry.url) return Promise.reject(unreadable);
     return fetch(entry.url).then(function (response) {
-      if (!response.ok) throw new Error('Could not read ' + entry.name);
+      if (!response.ok) throw unreadable;
       return response.blob();
+    }).catch(function () {
+      throw unreadable;
     }).then(function (blob) {
       return new File([blob], entry.name || defaultName(), {
         type: entry.mime || blob.type || 'application/octet-stream',

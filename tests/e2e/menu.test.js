@@ -53,7 +53,7 @@ after(() => {
 
 test('menu commands reach the page and the web view, and Exit closes in order', async (t) => {
   const child = spawn(path.join(x.BUILD, 'tarvel'), [], {
-    env: { ...process.env, DISPLAY: xserver.display, XDG_DATA_HOME: path.join(home, 'd'), XDG_CACHE_HOME: path.join(home, 'c') },
+    env: x.programEnv(xserver.display, { XDG_DATA_HOME: path.join(home, 'd'), XDG_CACHE_HOME: path.join(home, 'c') }),
   });
   const exited = new Promise((resolve) => child.on('exit', (code) => resolve({ code, at: Date.now() })));
   t.after(() => child.exitCode === null && child.kill('SIGKILL'));

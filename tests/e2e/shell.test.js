@@ -16,14 +16,11 @@ let home;  // per-run data and cache folders, so every run starts with fresh sto
 let files;
 
 function programEnv(extra = {}) {
-  return {
-    ...process.env,
-    DISPLAY: xserver.display,
+  return x.programEnv(xserver.display, {
     XDG_DATA_HOME: path.join(home, 'data'),
     XDG_CACHE_HOME: path.join(home, 'cache'),
-    GDK_DEBUG: 'no-portals',  // no desktop portal runs on the test's private bus
     ...extra,
-  };
+  });
 }
 
 // Starts the program and collects everything it writes.

@@ -22,6 +22,12 @@ async function startXvfb() {
   return { display, stop: () => server.kill() };
 }
 
+// What the program needs on a test display: Xvfb has no GPU, so WebKitGTK's emulated DMA-BUF frames would
+// show the page seconds late and each change one event late; its shared-memory frames avoid that.
+function programEnv(display, extra = {}) {
+  return { ...process.env, DISPLAY: display, WEBKIT_DISABLE_DMABUF_RENDERER: '1', ...extra };
+}
+
 function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
@@ -80,4 +86,4 @@ function requestClose(display, id) {
   execFileSync(path.join(BUILD, 'x11_close'), [id], { env: { ...process.env, DISPLAY: display } });
 }
 
-module.exports = { BUILD, ROOT, startXvfb, sleep, waitFor, visibleWindows, windowGeometry, screenshot, pixel, colourCount, requestClose };
+module.exports = { BUILD, ROOT, startXvfb, programEnv, sleep, waitFor, visibleWindows, windowGeometry, screenshot, pixel, colourCount, requestClose };

@@ -1,0 +1,366 @@
+/* Reading one worksheet part into a sheet: the sheet's look (tab colour, default sizes, view, frozen
+ * panes, selection), columns, rows, cells with shared and array formulas, merges, the auto filter and
+ * conditional formats. The cell data is read with text patterns straight from the part's text, because
+ * it can be very large; the rest of the part goes through the DOM.
+ * Adds to ZQX.ooxml: readSheet, readRule, cellValue (for the tests of single cells).
+ * Needs core.js, formula.js, xlsx-xml.js, xlsx-styles.js. */
+(function () {
+  'use strict';
+  const ZQX = (window.ZQX = window.ZQX || {});
+  const X = ZQX.ooxml;
+  const { kid, kids, attr, isTrue, numAttr, unent, unX } = X;
+  const MAXC = 16384;
+
+  // ---- cell data with text patterns ----
+
+  const TAG_RE = /<(\/?)([\w.-]+:)?(row|c)\b([^>]*?)(\/?)>/g;
+  const F_RE = /<(?:[\w.-]+:)?f\b([^>]*?)(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?f>)/;
+  const V_RE = /<(?:[\w.-]+:)?v\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?v>)/;
+  const IS_RE = /<(?:[\w.-]+:)?is\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?is>)/;
+  const T_RE = /<(?:[\w.-]+:)?t\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?t>)/g;
+  const RPH_RE = /<(?:[\w.-]+:)?rPh\b[\s\S]*?<\/(?:[\w.-]+:)?rPh>/g;
+  const CELL_ATTR_RE = /\s(r|s|t|cm)\s*=\s*"([^"]*)"/g;
+
+  // Text of the t elements of a string item, outside phonetic runs.
+  function itemText(inner) {
+    if (inner.indexOf('rPh') >= 0) inner = inner.replace(RPH_RE, '');
+    let out = '';
+    T_RE.lastIndex = 0;
+    let m;
+    while ((m = T_RE.exec(inner))) if (m[1]) out += m[1];
+    return unX(unent(out));
+  }
+
+  // "B12" → [row, column], or null.
+  function cellRef(s) {
+    let c = 0, i = 0;
+    for (; i < s.length; i++) {
+      const ch = s.charCodeAt(i);
+      if (ch >= 65 && ch <= 90) c = c * 26 + ch - 64;
+      else if (ch >= 97 && ch <= 122) c = c * 26 + ch - 96;
+      else break;
+    }
+    const r = Number(s.slice(i)) - 1;
+    return i > 0 && i <= 3 && Number.isInteger(r) && r >= 0 && r < ZQX.MAXR && c - 1 < MAXC ? [r, c - 1] : null;
+  }
+
+  function isoSerial(text, d1904) {
+    const m = /^(-?\d{4,})-(\d\d)-(\d\d)(?:T(\d\d):(\d\d)(?::(\d\d(?:\.\d+)?))?)?/.exec(text) ||
+      /^()()()T?(\d\d):(\d\d)(?::(\d\d(?:\.\d+)?))?/.exec(text);
+    if (!m) return null;
+    const day = m[1] ? ZQX.partsToSerial(Number(m[1]), Number(m[2]), Number(m[3]), d1904) : 0;
+    const secs = (Number(m[4] || 0) * 3600) + (Number(m[5] || 0) * 60) + Number(m[6] || 0);
+    return day + secs / 86400;
+  }
+
+  // The value of a cell from its type, <v> text and inline string.
+  function cellValue(t, vText, inner, ctx) {
+    switch (t) {
+      case 's': {
+        const item = ctx.strings[parseInt(vText, 10)];
+        return item === undefined ? '' : item;
+      }
+      case 'str': return vText === null ? '' : unX(unent(vText));
+      case 'inlineStr': {
+        const m = IS_RE.exec(inner);
+        return m && m[1] ? itemText(m[1]) : '';
+      }
+      case 'b': return vText === null ? null : vText.trim() === '1' || vText.trim() === 'true';
+      case 'e': return { e: vText ? unent(vText).trim() : '#N/A' };
+      case 'd': return vText ? isoSerial(vText.trim(), ctx.d1904) : null;
+      default: {
+        if (vText === null || vText === '') return null;
+        const n = Number(vText);
+        return Number.isFinite(n) ? n : unX(unent(vText));
+      }
+    }
+  }
+
+  function readCells(text, sh, ctx) {
+    const shared = new Map();
+    const arrays = [];
+    const nStyles = ctx.nStyles;
+    const d = sh.defH;
+    let row = -1, col = -1;
+    TAG_RE.lastIndex = 0;
+    let m;
+    while ((m = TAG_RE.exec(text))) {
+      if (m[1]) continue;
+      const a = m[4];
+      if (m[3] === 'row') {
+        const at = X.attrs(a);
+        row = at.r !== undefined && /^\d+$/.test(at.r) ? Number(at.r) - 1 : row + 1;
+        col = -1;
+        if (row < 0 || row >= ZQX.MAXR) continue;
+        const e = {};
+        if (at.ht !== undefined) {
+          const h = ZQX.ptToPx(Number(at.ht) || 0);
+          if (isTrue(at.customHeight) || Math.abs(h - d) > 1) e.h = h;
+        }
+        if (isTrue(at.hidden)) e.hidden = true;
+        if (isTrue(at.customFormat) && at.s !== undefined) {
+          const s = Number(at.s);
+          if (s > 0 && s < nStyles) e.s = s;
+        }
+        if (Object.keys(e).length) sh.rows.set(row, e);
+        continue;
+      }
+      // A cell.
+      let r = row, c = col + 1, s = 0, t = 'n', cm = false;
+      CELL_ATTR_RE.lastIndex = 0;
+      let x;
+      while ((x = CELL_ATTR_RE.exec(a))) {
+        if (x[1] === 'r') {
+          const p = cellRef(x[2]);
+          if (p) [r, c] = p;
+        } else if (x[1] === 's') s = Number(x[2]) || 0;
+        else if (x[1] === 't') t = x[2];
+        else cm = true;
+      }
+      col = c;
+      let inner = '';
+      if (!m[5]) {
+        const close = '</' + (m[2] || '') + 'c>';
+        const end = text.indexOf(close, TAG_RE.lastIndex);
+        if (end < 0) break;
+        inner = text.slice(TAG_RE.lastIndex, end);
+        TAG_RE.lastIndex = end + close.length;
+      }
+      if (r < 0 || c >= MAXC) continue;
+      const k = r * MAXC + c;
+      const cell = { v: null };
+      if (s > 0 && s < nStyles) cell.s = s;
+      if (inner) {
+        let vText = null;
+        if (inner.indexOf('v') >= 0) {
+          const vm = V_RE.exec(inner);
+          if (vm) vText = vm[1] === undefined ? '' : vm[1];
+        }
+        const v = cellValue(t, vText, inner, ctx);
+        if (v !== null && typeof v === 'object' && v.rich !== undefined) {
+          cell.v = v.text;
+          cell.rich = v.rich;
+        } else {
+          cell.v = v;
+        }
+        if (inner.indexOf('f') >= 0) readFormula(inner, cell, r, c, k, cm, shared, arrays);
+      }
+      if (cell.v === null && cell.f === undefined && !cell.s) continue;
+      sh.cells.set(k, cell);
+    }
+    for (const [k, g] of arrays) {
+      for (let rr = g.r1; rr <= g.r2; rr++) {
+        for (let cc = g.c1; cc <= g.c2; cc++) {
+          const pk = rr * MAXC + cc;
+          const other = sh.cells.get(pk);
+          if (pk !== k && other && other.f === undefined) other.sp = k;
+        }
+      }
+    }
+  }
+
+  function readFormula(inner, cell, r, c, k, cm, shared, arrays) {
+    const fm = F_RE.exec(inner);
+    if (!fm) return;
+    const at = X.attrs(fm[1]);
+    const body = fm[2] === undefined ? '' : unent(fm[2]);
+    let f = null;
+    if (at.t === 'dataTable') return;
+    if (at.t === 'shared' && at.si !== undefined) {
+      if (body.trim() !== '') {
+        shared.set(at.si, { f: body, r, c });
+        f = body;
+      } else {
+        const base = shared.get(at.si);
+        if (base) f = ZQX.moveFormula(base.f, r - base.r, c - base.c);
+      }
+    } else if (body.trim() !== '') {
+      f = body;
+      if (at.t === 'array' && at.ref) {
+        const g = ZQX.parseRange(at.ref);
+        if (g) {
+          cell.arr = ZQX.rangeStr(g);
+          if (cm) cell.dyn = true;
+          arrays.push([k, g]);
+        }
+      }
+    }
+    if (f === null) return;
+    cell.f = ZQX.fromFile(f.replace(/^=/, ''));
+  }
+
+  // ---- the rest of the part through the DOM ----
+
+  // Cuts the part into its sheetData text and the rest, with an empty sheetData in its place.
+  function splitSheetData(text) {
+    const open = /<([\w.-]+:)?sheetData\b[^>]*?(\/?)>/.exec(text);
+    if (!open) return { data: '', rest: text };
+    const start = open.index + open[0].length;
+    if (open[2]) return { data: '', rest: text };
+    const close = '</' + (open[1] || '') + 'sheetData>';
+    const end = text.indexOf(close, start);
+    if (end < 0) return { data: text.slice(start), rest: text.slice(0, open.index) + '<' + (open[1] || '') + 'sheetData/>' };
+    return { data: text.slice(start, end), rest: text.slice(0, open.index) + '<' + (open[1] || '') + 'sheetData/>' + text.slice(end + close.length) };
+  }
+
+  function readLook(root, sh) {
+    const tab = ZQX.ooxml.readColor(X.path(root, 'sheetPr', 'tabColor'));
+    if (tab) sh.tab = tab;
+    const fp = kid(root, 'sheetFormatPr');
+    if (fp) {
+      const dh = numAttr(fp, 'defaultRowHeight', NaN);
+      if (Number.isFinite(dh)) sh.defH = ZQX.ptToPx(dh) || 20;
+      const dw = numAttr(fp, 'defaultColWidth', NaN);
+      const base = numAttr(fp, 'baseColWidth', NaN);
+      if (Number.isFinite(dw)) sh.defW = ZQX.colPx(dw);
+      else if (Number.isFinite(base)) sh.defW = Math.ceil((base * 7 + 5) / 8) * 8;
+    }
+    const view = X.path(root, 'sheetViews', 'sheetView');
+    if (view) {
+      const g = attr(view, 'showGridLines');
+      if (g === '0' || g === 'false') sh.grid = false;
+      const hd = attr(view, 'showRowColHeaders');
+      if (hd === '0' || hd === 'false') sh.headings = false;
+      const z = numAttr(view, 'zoomScale', 0);
+      if (z >= 10 && z <= 400) sh.zoom = z;
+      const pane = kid(view, 'pane');
+      if (pane && /frozen/i.test(attr(pane, 'state') || '')) {
+        sh.freeze = { r: Math.max(0, Math.round(numAttr(pane, 'ySplit', 0))), c: Math.max(0, Math.round(numAttr(pane, 'xSplit', 0))) };
+      }
+      const sels = kids(view, 'selection');
+      const active = sels.length ? attr(sels[sels.length - 1], 'activeCell') : null;
+      const p = active && ZQX.parseAddr(active);
+      if (p) sh.sel = { r: p.r, c: p.c, fr: p.r, fc: p.c };
+    }
+  }
+
+  function readCols(root, sh, nStyles) {
+    for (const el of kids(kid(root, 'cols'), 'col')) {
+      const min = numAttr(el, 'min', 0), max = Math.min(numAttr(el, 'max', min), MAXC);
+      if (min < 1 || max < min) continue;
+      const e = {};
+      const width = numAttr(el, 'width', NaN);
+      if (Number.isFinite(width)) {
+        const w = ZQX.colPx(width);
+        if (isTrue(attr(el, 'customWidth')) || Math.abs(w - sh.defW) > 1) e.w = w;
+      }
+      if (isTrue(attr(el, 'hidden'))) e.hidden = true;
+      const s = numAttr(el, 'style', 0);
+      if (s > 0 && s < nStyles) e.s = s;
+      if (!Object.keys(e).length) continue;
+      for (let c = min - 1; c < max; c++) sh.cols.set(c, Object.assign({}, e));
+    }
+  }
+
+  function readMerges(root, sh) {
+    for (const el of kids(kid(root, 'mergeCells'), 'mergeCell')) {
+      const g = ZQX.parseRange(attr(el, 'ref') || '');
+      if (g && (g.r1 !== g.r2 || g.c1 !== g.c2)) sh.merges.push(g);
+    }
+  }
+
+  const serialize = (el) => new XMLSerializer().serializeToString(el);
+
+  // The auto filter, its criteria by absolute column: value lists, custom comparisons, or kept raw.
+  function readFilter(root, sh) {
+    const el = kid(root, 'autoFilter');
+    const g = el && ZQX.parseRange(attr(el, 'ref') || '');
+    if (!g) return;
+    const cols = {};
+    for (const fc of kids(el, 'filterColumn')) {
+      const c = g.c1 + numAttr(fc, 'colId', 0);
+      const filters = kid(fc, 'filters');
+      const custom = kid(fc, 'customFilters');
+      if (filters && !kids(filters, 'dateGroupItem').length) {
+        cols[c] = { vals: kids(filters, 'filter').map((f) => attr(f, 'val') || ''), blank: isTrue(attr(filters, 'blank')) };
+      } else if (custom) {
+        const list = kids(custom, 'customFilter').map((f) => ({ op: attr(f, 'operator') || 'equal', val: attr(f, 'val') || '' }));
+        cols[c] = { custom: list, and: isTrue(attr(custom, 'and')) };
+      } else {
+        cols[c] = { raw: serialize(fc) };
+      }
+    }
+    sh.af = { ref: ZQX.rangeStr(g), cols };
+  }
+
+  // ---- conditional formats ----
+
+  const cfvo = (el) => ({ t: attr(el, 'type') || 'num', v: attr(el, 'val') });
+
+  // One cfRule element as a rule record (the dxfs of the styles part give its format).
+  function readRule(el, sqref, dxfs) {
+    const type = attr(el, 'type') || 'expression';
+    const rule = { sqref, type, pri: numAttr(el, 'priority', 0), raw: serialize(el) };
+    if (isTrue(attr(el, 'stopIfTrue'))) rule.stop = true;
+    const op = attr(el, 'operator');
+    if (op) rule.op = op;
+    const f = kids(el, 'formula').map((x) => ZQX.fromFile(x.textContent.replace(/^=/, '')));
+    if (f.length) rule.f = f;
+    const text = attr(el, 'text');
+    if (text !== null) rule.text = text;
+    if (type === 'top10') {
+      rule.rank = numAttr(el, 'rank', 10);
+      if (isTrue(attr(el, 'percent'))) rule.percent = true;
+      if (isTrue(attr(el, 'bottom'))) rule.bottom = true;
+    }
+    if (type === 'aboveAverage') {
+      if (attr(el, 'aboveAverage') === '0' || attr(el, 'aboveAverage') === 'false') rule.above = false;
+      if (isTrue(attr(el, 'equalAverage'))) rule.equal = true;
+      const std = numAttr(el, 'stdDev', 0);
+      if (std) rule.std = std;
+    }
+    const period = attr(el, 'timePeriod');
+    if (period) rule.period = period;
+    const dxfId = attr(el, 'dxfId');
+    if (dxfId !== null && /^\d+$/.test(dxfId)) {
+      rule.dxfId = Number(dxfId);
+      if (dxfs[rule.dxfId]) rule.dxf = Object.assign({}, dxfs[rule.dxfId]);
+    }
+    const cs = kid(el, 'colorScale');
+    if (cs) {
+      const colors = kids(cs, 'color').map(ZQX.ooxml.readColor);
+      rule.scale = kids(cs, 'cfvo').map((x, i) => Object.assign(cfvo(x), { color: colors[i] || null }));
+    }
+    const db = kid(el, 'dataBar');
+    if (db) {
+      const pts = kids(db, 'cfvo').map(cfvo);
+      rule.bar = { min: pts[0] || { t: 'min', v: null }, max: pts[1] || { t: 'max', v: null },
+        color: ZQX.ooxml.readColor(kid(db, 'color')) || '#638EC6' };
+      if (attr(db, 'showValue') === '0' || attr(db, 'showValue') === 'false') rule.bar.hide = true;
+    }
+    const is = kid(el, 'iconSet');
+    if (is) {
+      rule.icons = { set: attr(is, 'iconSet') || '3TrafficLights1', cfvo: kids(is, 'cfvo').map(cfvo) };
+      if (isTrue(attr(is, 'reverse'))) rule.icons.reverse = true;
+      if (attr(is, 'showValue') === '0' || attr(is, 'showValue') === 'false') rule.icons.hide = true;
+    }
+    return rule;
+  }
+
+  function readRules(root, sh, dxfs) {
+    for (const cf of kids(root, 'conditionalFormatting')) {
+      const sqref = (attr(cf, 'sqref') || '').trim().replace(/\$/g, '');
+      if (!sqref) continue;
+      for (const el of kids(cf, 'cfRule')) sh.cf.push(readRule(el, sqref, dxfs));
+    }
+  }
+
+  // Reads the worksheet text into sh. ctx: {strings, nStyles, dxfs, d1904, note(word)}.
+  function readSheet(text, sh, ctx) {
+    const { data, rest } = splitSheetData(text);
+    const doc = X.parseXml(rest, sh.src ? sh.src.path : 'a worksheet');
+    const root = doc.documentElement;
+    readLook(root, sh);
+    readCols(root, sh, ctx.nStyles);
+    readCells(data, sh, ctx);
+    readMerges(root, sh);
+    readFilter(root, sh);
+    readRules(root, sh, ctx.dxfs);
+    const ext = kid(root, 'extLst');
+    if (kid(root, 'dataValidations') || (ext && X.desc(ext, 'dataValidations').length)) ctx.note('drop-down lists');
+    sh.changed();
+    return root;
+  }
+
+  Object.assign(X, { readSheet, readRule, cellValue, itemText, splitSheetData });
+})();

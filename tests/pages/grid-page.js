@@ -24,6 +24,40 @@ ${scripts}
   window.grid = new ZQX.Grid(document.getElementById('grid'), options);
   // The frame after next has painted whatever was asked for before it.
   window.frames2 = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  // A workbook with what was typed into the cells of its first sheet, e.g. {A1: 'Total', B1: '=2*3'}.
+  window.bookOf = (cells) => {
+    const b = ZQX.Book.blank('t');
+    for (const [a, text] of Object.entries(cells || {})) {
+      const p = ZQX.parseAddr(a);
+      b.input(0, p.r, p.c, text);
+    }
+    b.recalc();
+    return b;
+  };
+  window.show = async (b) => {
+    window.book = b;
+    grid.setBook(b);
+    calls.length = 0;
+    await frames2();
+  };
+  // Pixels of the canvas in a box of host px: how many are dark (text and lines), and one pixel's colour.
+  const pixels = (x, y, w, h) => {
+    const k = grid.dpr;
+    return grid.ctx.getImageData(Math.round(x * k), Math.round(y * k), Math.max(1, Math.round(w * k)), Math.max(1, Math.round(h * k))).data;
+  };
+  window.ink = (x, y, w, h) => {
+    const d = pixels(x, y, w, h);
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 384) n++;
+    return n;
+  };
+  window.colorAt = (x, y) => Array.from(pixels(x, y, 1, 1).slice(0, 3));
+  // The middle of a cell in host px.
+  window.mid = (a) => {
+    const p = ZQX.parseAddr(a);
+    const b = grid.rect(p.r, p.c, true);
+    return { x: b.x + b.w / 2, y: b.y + b.h / 2 };
+  };
 </script>`;
 }
 

@@ -231,7 +231,7 @@
     const b = this.drawBox(d);
     this._drag = {
       id: e.pointerId, kind: corner ? 'dsize' : 'dmove', i, corner, box: b, moved: false, touch: e.pointerType === 'touch',
-      cx: e.clientX, cy: e.clientY, p: this._clampPoint(e), at: { x: e.clientX, y: e.clientY },
+      start: this._clampPoint(e), at: { x: e.clientX, y: e.clientY },
     };
     try {
       target.setPointerCapture(e.pointerId);
@@ -241,7 +241,7 @@
   G._dragDrawing = function (p) {
     const d = this._drag;
     if (d.kind !== 'dmove' && d.kind !== 'dsize') return;
-    const dx = (p.x - d.p.x) / this.z, dy = (p.y - d.p.y) / this.z;
+    const dx = (p.x - d.start.x) / this.z, dy = (p.y - d.start.y) / this.z;
     if (!d.moved && Math.hypot(dx * this.z, dy * this.z) <= MOVE_SLOP) return;
     d.moved = true;
     const b = Object.assign({}, d.box);

@@ -607,6 +607,9 @@
     ctx.fillStyle = k.bg;
     ctx.fillRect(0, 0, dw, this._d(hh));
     ctx.fillRect(0, 0, this._d(hw), dh);
+    ctx.fillStyle = k.line;
+    if (hh) ctx.fillRect(0, this._d(hh) - 1, dw, 1);
+    if (hw) ctx.fillRect(this._d(hw) - 1, 0, 1, dh);
     const labels = [];
     // Column headers.
     for (const cv of [frozenCols, scrollCols]) {
@@ -652,9 +655,6 @@
         if (h > 8) labels.push([String(r + 1), hw / 2, y + h / 2, on, null, null, rv.y, rv.y + rv.h]);
       }
     }
-    ctx.fillStyle = k.line;
-    if (hh) ctx.fillRect(0, this._d(hh) - 1, dw, 1);
-    if (hw) ctx.fillRect(this._d(hw) - 1, 0, 1, dh);
     // Corner box with its triangle.
     ctx.fillStyle = k.bg;
     ctx.fillRect(0, 0, this._d(hw) - 1, this._d(hh) - 1);

@@ -10,8 +10,8 @@ globalThis.JSZip = require('jszip');
 const ENGINE = ['core', 'numfmt', 'input', 'formula', 'parse', 'eval', 'evalhelp', 'fn-base', 'fn-math', 'fn-stats',
   'fn-text', 'fn-date', 'fn-logic-info', 'fn-lookup', 'fn-array', 'fn-finance', 'fn-help', 'book', 'bookjson', 'deps',
   'recalc', 'undo', 'ops-format', 'ops-layout', 'ops-shift', 'ops-clip', 'ops-fill', 'ops-data', 'ops-sheets'];
-const FILES = ['xlsx-xml', 'xlsx-styles', 'xlsx-sheetread', 'charts', 'charts-xml', 'xlsx-drawing', 'xlsx-read',
-  'xlsx-stylewrite', 'xlsx-sheetwrite', 'xlsx-write', 'csv', 'cf'];
+const FILES = ['xlsx-xml', 'xlsx-styles', 'xlsx-sheetread', 'charts', 'charts-xml', 'charts-draw', 'xlsx-drawing', 'xlsx-read',
+  'xlsx-stylewrite', 'xlsx-sheetwrite', 'xlsx-patch', 'xlsx-write', 'csv', 'cf'];
 
 const Z = loadScripts(...[...ENGINE, ...FILES].map((n) => `sheets/js/${n}.js`)).ZQX;
 

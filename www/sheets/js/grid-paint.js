@@ -244,7 +244,7 @@
     const sh = this.sheet();
     const look = Math.max(R.look, R.c0 - 12);
     const anyMerges = sh.merges.length > 0;
-    this._cfont = '';
+    this._forgetText();
     for (let r = R.r0; r <= R.r1; r++) {
       const h = this.rows.size(r);
       if (!h) continue;
@@ -253,6 +253,8 @@
         const k = r * MAXC + c;
         const cell = sh.cells.get(k);
         if (!cell || blank(cell.v)) continue;
+        // Cells out of view to the left matter only for text flowing in.
+        if (c < R.c0 && typeof cell.v !== 'string') continue;
         const w = this.cols.size(c);
         if (!w) continue;
         if (R.covered.has(k) || (anyMerges && c < R.c0 && sh.mergeAt(r, c))) continue;
@@ -281,9 +283,35 @@
     const cell = sh.cells.get(r * MAXC + c);
     const st = this.book.styles[cell ? cell.s || 0 : sh.lineStyle(r, c)] || {};
     const cf = this._cfAt(r, c);
-    ctx.fillStyle = this._color((cf && cf.fill) || st.fill, '#ffffff');
+    ctx.fillStyle = this._cfill = this._color((cf && cf.fill) || st.fill, '#ffffff');
     const a = this._d(x), b = this._d(y), e = this._d(y + h);
     if (e - b > 1) ctx.fillRect(a / Z, (b + 1) / Z, 1 / Z, (e - b - 1) / Z);
+  };
+
+  // What a cell shows in a given room: text, colour, width and whether it holds line breaks. Kept per
+  // cell object (cells are replaced when they change) while value, style and room stay the same.
+  G._shown = function (cell, st, font, room) {
+    const hit = this._texts.get(cell);
+    if (hit && hit.v === cell.v && hit.st === st && hit.room === room && hit.font === font) return hit;
+    const out = ZQX.gridCellText(cell.v, st.nf, this.book.d1904, room, (t) => this.measure(font, t));
+    const shown = {
+      v: cell.v, st, room, font, t: out.t, color: out.color || this._color(st.color, '#000000'),
+      tw: out.t ? this.measure(font, out.t) : 0, multi: /[\r\n]/.test(out.t),
+    };
+    this._texts.set(cell, shown);
+    return shown;
+  };
+
+  // Canvas state set only when it changes; forgotten wherever something else may have changed it.
+  G._setText = function (font, color, baseline) {
+    const ctx = this.ctx;
+    if (this._cfont !== font) ctx.font = this._cfont = font;
+    if (this._cfill !== color) ctx.fillStyle = this._cfill = color;
+    if (this._cbase !== baseline) ctx.textBaseline = this._cbase = baseline;
+  };
+
+  G._forgetText = function () {
+    this._cfont = this._cfill = this._cbase = '';
   };
 
   G._paintText = function (R, r, c, cell, x, y, w, h, merged) {
@@ -296,7 +324,7 @@
       const size = Math.min(h - 4, 16);
       if (size > 0) {
         ZQX.CF.drawIcon(ctx, cf.icon, x + 2, y + (h - size) / 2, size);
-        this._cfont = '';
+        this._forgetText();
         x += size + 2;
         w -= size + 2;
       }
@@ -308,11 +336,10 @@
     const size = (Number(st.sz) > 0 ? Number(st.sz) : 11) * 4 / 3;
     const indent = (Number(st.indent) || 0) * INDENT;
     const room = w - 2 * PAD - indent;
-    const measure = (t) => this.measure(font, t);
-    const v = cell.v;
-    const out = ZQX.gridCellText(v, st.nf, book.d1904, room, measure);
-    const text = out.t;
+    const shown = this._shown(cell, st, font, room);
+    const text = shown.t;
     if (!text) return;
+    const v = cell.v;
     const isNum = typeof v === 'number';
     let ha = st.h;
     if (!ha || ha === 'general') ha = isNum ? 'right' : typeof v === 'string' ? 'left' : 'center';
@@ -320,32 +347,28 @@
     else if (ha !== 'right' && ha !== 'center') ha = 'left';
     const va = st.v === 'center' ? 'center' : st.v === 'top' || st.v === 'justify' || st.v === 'distributed' ? 'top' : 'bottom';
     const place = (tw) => (ha === 'right' ? x + w - PAD - tw - indent : ha === 'center' ? x + (w - tw) / 2 : x + PAD + indent);
-    if (this._cfont !== font) {
-      ctx.font = font;
-      this._cfont = font;
-    }
-    const color = out.color || this._color(st.color, '#000000');
-    ctx.save();
-    ctx.fillStyle = color;
-    if (st.wrap || /[\r\n]/.test(text)) {
+    if (st.wrap || shown.multi) {
       const lines = st.wrap ? this.wrap(font, text, room) : text.split(/\r\n|\r|\n/);
       const lh = Math.round(size * 1.22);
       const block = lines.length * lh;
       const top = va === 'top' ? y + 2 : va === 'center' ? y + (h - block) / 2 : y + h - 2 - block;
+      ctx.save();
       ctx.beginPath();
       ctx.rect(x, y, w, h);
       ctx.clip();
-      ctx.textBaseline = 'middle';
+      this._forgetText();
+      this._setText(font, shown.color, 'middle');
       lines.forEach((line, i) => {
-        const tw = measure(line);
+        const tw = this.measure(font, line);
         const tx = place(tw), ly = top + i * lh;
         ctx.fillText(line, tx, ly + lh / 2);
         this._decorate(st, tx, ly + (lh - size) / 2, tw, size);
       });
       ctx.restore();
+      this._forgetText();
       return;
     }
-    const tw = measure(text);
+    const tw = shown.tw;
     let left = x, right = x + w;
     if (!isNum && !merged && tw > room) {
       // Text flows over empty neighbours until it fits, within the view.
@@ -365,29 +388,36 @@
         }
       }
     }
-    ctx.fillStyle = color;
     const tx = place(tw);
-    let ty, top;
+    if (right <= R.x || left >= R.x + R.w || tx + tw <= R.x) return;
+    let ty, top, baseline;
     if (va === 'top') {
-      ctx.textBaseline = 'top';
+      baseline = 'top';
       ty = top = y + 2;
     } else if (va === 'center') {
-      ctx.textBaseline = 'middle';
+      baseline = 'middle';
       ty = y + h / 2;
       top = ty - size / 2;
     } else {
-      ctx.textBaseline = 'bottom';
+      baseline = 'bottom';
       ty = y + h - 3;
       top = ty - size;
     }
-    if (tx < left || tx + tw > right || top < y || top + size > y + h) {
+    const clip = tx < left || tx + tw > right || top < y || top + size > y + h;
+    if (clip) {
+      ctx.save();
       ctx.beginPath();
       ctx.rect(left, y, right - left, h);
       ctx.clip();
+      this._forgetText();
     }
+    this._setText(font, shown.color, baseline);
     ctx.fillText(text, tx, ty);
     this._decorate(st, tx, top, tw, size);
-    ctx.restore();
+    if (clip) {
+      ctx.restore();
+      this._forgetText();
+    }
   };
 
   // Underline (single or double) and strike-through of a line of text whose em box starts at top.
@@ -682,7 +712,7 @@
       ctx.restore();
     }
     ctx.textAlign = 'left';
-    this._cfont = '';
+    this._forgetText();
   };
 
   // The dashed guide line while a column or row is being resized.

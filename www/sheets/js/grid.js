@@ -57,6 +57,7 @@
     this.images = new Map();
     this.chartCache = new Map();
     this.widths = new Map();
+    this._texts = new WeakMap();
     this.rows = new ZQX.GridAxis(20, [], ZQX.MAXR);
     this.cols = new ZQX.GridAxis(64, [], ZQX.MAXC);
     this.hw = 0; // row header width, sheet px
@@ -81,7 +82,7 @@
     else window.addEventListener('resize', () => this.layout());
     if (document.fonts && document.fonts.addEventListener) {
       document.fonts.addEventListener('loadingdone', () => {
-        this.widths.clear();
+        this._newWidths();
         this.draw();
       });
     }
@@ -157,6 +158,7 @@
     this.cols = new ZQX.GridAxis(sh.defW, sizes(sh.cols, 'w', sh.defW), ZQX.MAXC);
     this._styleFonts = new Map();
     this._colors = new Map();
+    this._texts = new WeakMap();
     const b = sh.bounds();
     const sel = this.sel;
     const ext = this.extent;
@@ -491,6 +493,12 @@
     return w;
   };
 
+  // Text widths are measured again (web fonts arrived).
+  G._newWidths = function () {
+    this.widths.clear();
+    this._texts = new WeakMap();
+  };
+
   G.wrap = function (font, text, width) {
     return ZQX.gridWrap((t) => this.measure(font, t), text, width);
   };
@@ -502,7 +510,7 @@
     this._fontsAsked.add(font);
     if (!document.fonts || !/Carlito|Caladea/.test(font)) return;
     document.fonts.load(font).then(() => {
-      this.widths.clear();
+      this._newWidths();
       this.draw();
     }, () => {});
   };

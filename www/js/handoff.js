@@ -220,13 +220,12 @@
     if (taking) return Promise.resolve(null);
     var incoming = ZQ.native.incoming;
     taking = true;
-    var entries;
     var files = [];
     var left = 0;
     return Promise.resolve(incoming.pending()).then(function (list) {
-      entries = (list || []).filter(function (e) { return opts.accepts(e.name); });
       if (!list || !list.length) return null;
-      return entries.reduce(function (chain, entry) {
+      var mine = list.filter(function (e) { return opts.accepts(e.name); });
+      return mine.reduce(function (chain, entry) {
         return chain.then(function () {
           return incoming.toFiles([entry]).then(function (got) {
             files.push(got[0]);

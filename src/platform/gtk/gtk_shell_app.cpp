@@ -236,8 +236,12 @@ gboolean GtkShellApp::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
   return TRUE;
 }
 
-void GtkShellApp::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkShellApp*>(self)->controller_->on_page_loaded();
+void GtkShellApp::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  // Which page the window shows, for whoever reads the program's output (a developer, a test).
+  const char* uri = webkit_web_view_get_uri(view);
+  std::cerr << "tarvel: showing " << (uri ? uri : "") << "\n";
+  static_cast<GtkShellApp*>(self)->controller_->on_page_loaded();
 }
 
 gboolean GtkShellApp::on_close_request(GtkWindow*, gpointer self) {

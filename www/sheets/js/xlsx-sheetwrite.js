@@ -127,7 +127,9 @@
   // The rows of sheetData. ctx: {p, sw (StyleWriter), sst (StringWriter), headers (key → text) or null}.
   function cellsXml(book, s, ctx) {
     const sh = book.sheets[s];
-    const keys = Array.from(sh.cells.keys()).sort((a, b) => a - b);
+    const keys = Array.from(sh.cells.keys());
+    if (ctx.headers) for (const k of ctx.headers.keys()) if (!sh.cells.has(k)) keys.push(k);
+    keys.sort((a, b) => a - b);
     const lines = Array.from(sh.rows.keys()).sort((a, b) => a - b);
     const out = [];
     let li = 0;
@@ -137,7 +139,7 @@
       while (li < lines.length && lines[li] < r) emptyRow(lines[li++]);
       if (li < lines.length && lines[li] === r) li++;
       out.push(rowOpen(book, r, sh.rows.get(r), ctx) + '>');
-      for (; i < keys.length && Math.floor(keys[i] / MAXC) === r; i++) out.push(cellXml(book, sh, keys[i], sh.cells.get(keys[i]), ctx));
+      for (; i < keys.length && Math.floor(keys[i] / MAXC) === r; i++) out.push(cellXml(book, sh, keys[i], sh.cells.get(keys[i]) || { v: null }, ctx));
       out.push('</' + ctx.p + 'row>');
     }
     while (li < lines.length) emptyRow(lines[li++]);

@@ -131,6 +131,7 @@
   // ---- Mouse and pen ----
 
   G._down = function (e) {
+    if (!this.sheet()) return;
     if (e.pointerType === 'touch') {
       this._touchDown(e);
       return;
@@ -355,6 +356,7 @@
   };
 
   G._dbl = function (e) {
+    if (!this.sheet()) return;
     const p = this._point(e);
     if (!p || this.touchUI) return;
     const hit = this.hit(p.x, p.y);
@@ -509,6 +511,7 @@
   // ---- Zoom: Ctrl or Meta with the wheel, two-finger pinch ----
 
   G._wheel = function (e) {
+    if (!this.sheet()) return;
     if (!e.ctrlKey && !e.metaKey) return;
     e.preventDefault();
     const p = this._point(e) || this._clampPoint(e);

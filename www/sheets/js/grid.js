@@ -18,7 +18,10 @@
  *   onDrawing(-1) when no drawing is selected any more.
  * State the owner may set before `draw()`: editRefs [{g, color}] or null, clip {s, g} or null, dark,
  * editing, hideSel, images (picture path → loaded image). Selection, zoom and scroll are the grid's.
- * setBook and setSheet do not call onSelect; every other change of the selection does. */
+ * setBook and setSheet do not call onSelect; every other change of the selection does. The scrolling
+ * element is `scroller` (its scroll events tell when the view moves under an open cell editor).
+ * Scripts, in order: grid-text.js, grid.js, grid-paint.js, grid-drawings.js, grid-input.js; styles and
+ * the Carlito and Caladea fonts in css/grid.css. */
 (function () {
   'use strict';
   const ZQX = (window.ZQX = window.ZQX || {});
@@ -71,6 +74,7 @@
 
     host.classList.add('zg');
     this.scroller = el('div', 'zg-scroll', host);
+    this.scroller.tabIndex = -1; // focus stays with the page's own fields, arrow keys with its keyboard map
     this.spacer = el('div', 'zg-spacer', this.scroller);
     this.canvas = el('canvas', 'zg-canvas', host);
     this.layer = el('div', 'zg-layer', host);

@@ -48,6 +48,8 @@ test('hit and rect follow column widths, row heights, hidden rows and the header
   assert.deepEqual(r.a1, { x: 38, y: 22, w: 64, h: 20 });
   assert.deepEqual(r.b3, { x: 102, y: 62, w: 100, h: 40 });
   assert.deepEqual([r.row5.h, r.row5.y, r.row6.y], [0, 122, 122], 'a hidden row takes no space');
+  const line = await page.evaluate(() => [colorAt(60, 121), colorAt(60, 122), colorAt(60, 123)]);
+  assert.deepEqual(line, [[255, 255, 255], [218, 220, 224], [255, 255, 255]], 'one grid line where the hidden row was');
   const hits = r.hits.map((h) => [h.r, h.c, h.area]);
   assert.deepEqual(hits, [[0, 1, 'cell'], [2, 0, 'cell'], [0, 0, 'corner'], [0, 0, 'col'], [2, 0, 'row'], [3, 2, 'cell'], [5, 0, 'cell']]);
   assert.deepEqual([r.hits[0].x, r.hits[0].y], [114, 5], 'hit gives the point in sheet px');
@@ -147,9 +149,19 @@ test('mouse selection: click, shift-click, drag, headers, corner; beforeSelect m
   await page.mouse.click(10, 10);
   assert.deepEqual((await sel(page)).range, area(0, 0, 1048575, 16383));
 
+  // Dragging to the bottom edge scrolls the view and goes on extending.
+  await page.mouse.move(a1.x, a1.y);
+  await page.mouse.down();
+  await page.mouse.move(a1.x, 595, { steps: 3 });
+  await page.waitForFunction(() => grid.scroller.scrollTop > 100);
+  await page.mouse.up();
+  s = await sel(page);
+  assert.ok(s.range.r2 > 30 && s.range.r1 === 0, 'the selection followed the scrolling: ' + JSON.stringify(s.range));
+
   await page.evaluate(() => (window.answers = { beforeSelect: false }));
+  const before = (await sel(page)).range;
   await page.mouse.click(c3.x, c3.y);
-  assert.deepEqual((await sel(page)).range, area(0, 0, 1048575, 16383), 'a refused change leaves the selection');
+  assert.deepEqual((await sel(page)).range, before, 'a refused change leaves the selection');
   assert.ok((await calls(page, 'onPointer')).length >= 6, 'every press is reported');
   await done(page);
 });
@@ -412,6 +424,33 @@ test('touch: a tap selects, a tap on the active cell asks to edit, a long press 
   assert.deepEqual((await sel(page)).range, area(7, 3, 7, 3), 'a scroll selects nothing');
   assert.ok(await page.evaluate(() => grid.scroller.scrollTop > 0), 'the view scrolled');
 
+  await done(page);
+});
+
+test('touch: dragging a selection handle moves its corner; a tap on a selected drawing asks for its menu', async () => {
+  const page = await gridWith(() => {
+    const b = bookOf({});
+    b.sheets[0].drawings = [{ id: 'p', kind: 'pic', img: 'a.png', anchor: { from: { col: 6, colOff: 0, row: 1, rowOff: 0 }, to: { col: 8, colOff: 0, row: 6, rowOff: 0 } } }];
+    return b;
+  }, { hasTouch: true });
+  const b2 = await mid(page, 'B2');
+  await page.touchscreen.tap(b2.x, b2.y);
+  const h = await page.evaluate(async () => { await frames2(); const e = grid.handles[1]; return { x: parseFloat(e.style.left), y: parseFloat(e.style.top) }; });
+  const d5 = await mid(page, 'D5');
+  await touch(page, 'touchStart', [[h.x, h.y]]);
+  for (let i = 1; i <= 5; i++) await touch(page, 'touchMove', [[h.x + (d5.x - h.x) * i / 5, h.y + (d5.y - h.y) * i / 5]]);
+  await touch(page, 'touchEnd', []);
+  const s = await sel(page);
+  assert.deepEqual([s.sel.r, s.sel.c, s.range], [1, 1, area(1, 1, 4, 3)]);
+  assert.equal((await calls(page, 'onHandleEnd')).length, 1);
+  assert.equal(await page.evaluate(() => grid.scroller.scrollTop), 0, 'the handle drag did not scroll');
+
+  const pic = { x: 38 + 64 * 7, y: 22 + 20 * 3 };
+  await page.touchscreen.tap(pic.x, pic.y);
+  await page.touchscreen.tap(pic.x, pic.y);
+  const d = await calls(page, 'onDrawing');
+  assert.deepEqual(d.map((c) => [c[0], c[1]]), [[0, null], [0, 'menu']]);
+  assert.equal(await page.evaluate(() => grid.frame.classList.contains('zg-touch')), true, 'round handles after touch');
   await done(page);
 });
 

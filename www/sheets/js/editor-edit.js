@@ -180,8 +180,9 @@
     var names = word ? ZQX.fx.complete(word.word) : [];
     if (names.length) {
       P.$('hint').hidden = true;
+      // The same list for the same word keeps its highlight.
+      if (names.join() !== ac.names.join() || word.start !== ac.start) ac.at = 0;
       ac.names = names;
-      ac.at = 0;
       ac.start = word.start;
       drawList();
       return;

@@ -171,10 +171,9 @@
         close();
       }
     });
-    layer.addEventListener('contextmenu', function (e) {
-      e.preventDefault();
-      if (e.target === layer) close();
-    });
+    // The press that opened a context menu ends with a contextmenu event over the new layer: it only
+    // keeps the browser's own menu away (a later press outside has closed the menu already).
+    layer.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     document.body.appendChild(layer);
     place(menu, at);
     if (opts.focus !== false) {

@@ -32,7 +32,9 @@
       if (this._drag && this._drag.id === e.pointerId) this._up(e);
     });
     // A press on the grid keeps the focus where it is (the cell editor while pointing references).
-    sc.addEventListener('mousedown', (e) => e.preventDefault());
+    sc.addEventListener('mousedown', (e) => {
+      if (this._point(e)) e.preventDefault();
+    });
     sc.addEventListener('dblclick', (e) => this._dbl(e));
     sc.addEventListener('contextmenu', (e) => e.preventDefault());
     sc.addEventListener('wheel', (e) => this._wheel(e), { passive: false });

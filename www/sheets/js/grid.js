@@ -16,6 +16,7 @@
  *   onContext point, onDrawing's `at`: {x, y} in client (viewport) px.
  *   onResizing({axis, index, size}) while a header edge is dragged (null when it ends).
  *   onDrawing(-1) when no drawing is selected any more.
+ *   selectRange(g, active, noReveal): a third argument true leaves the scroll position alone.
  * State the owner may set before `draw()`: editRefs [{g, color}] or null, clip {s, g} or null, dark,
  * editing, hideSel, images (picture path → loaded image). Selection, zoom and scroll are the grid's.
  * setBook and setSheet do not call onSelect; every other change of the selection does. The scrolling
@@ -318,7 +319,7 @@
       const top = this.rows.pos(r), bot = top + this.rows.size(r);
       const sy = this.scrollY(), room = H - this.hh - fz.fh;
       let ny = sy;
-      if (top < sy + fz.fh) ny = top - fz.fh;
+      if (top < sy + fz.fh || room <= 0) ny = top - fz.fh;
       else if (bot > sy + fz.fh + room) ny = Math.min(top - fz.fh, bot - fz.fh - room);
       if (ny !== sy) this.scroller.scrollTop = Math.max(0, ny * this.z);
     }
@@ -326,7 +327,7 @@
       const left = this.cols.pos(c), right = left + this.cols.size(c);
       const sx = this.scrollX(), room = W - this.hw - fz.fw;
       let nx = sx;
-      if (left < sx + fz.fw) nx = left - fz.fw;
+      if (left < sx + fz.fw || room <= 0) nx = left - fz.fw;
       else if (right > sx + fz.fw + room) nx = Math.min(left - fz.fw, right - fz.fw - room);
       if (nx !== sx) this.scroller.scrollLeft = Math.max(0, nx * this.z);
     }

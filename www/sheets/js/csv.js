@@ -146,8 +146,21 @@
     try {
       return new TextDecoder('utf-8', { fatal: true }).decode(b);
     } catch (e) {
-      return new TextDecoder('windows-1252').decode(b);
+      return windows1252(b);
     }
+  }
+
+  // Bytes 0x80-0x9F of Windows-1252 (the rest is Latin-1), decoded here because not every text
+  // decoder knows the difference.
+  const CP1252 = '€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ';
+
+  function windows1252(b) {
+    const parts = [];
+    for (let i = 0; i < b.length; i += 8192) {
+      const chunk = Array.from(b.subarray(i, i + 8192), (x) => (x >= 0x80 && x < 0xa0 ? CP1252[x - 0x80] : String.fromCharCode(x)));
+      parts.push(chunk.join(''));
+    }
+    return parts.join('');
   }
 
   Object.assign(ZQX, { parseCSV, importCSV, exportCSV, csvText });

@@ -221,7 +221,7 @@
   };
 
   // A press on a drawing that is not selected yet selects it and can drag it at once.
-  G._pressDrawing = function (e, i, p) {
+  G._pressDrawing = function (e, i) {
     if (i !== this.drawSel) this.selectDrawing(i);
     this._startDrawingDrag(e, i, null, this.scroller);
   };

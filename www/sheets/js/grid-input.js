@@ -51,11 +51,6 @@
     return p.x < 0 || p.y < 0 || p.x >= this.vw || p.y >= this.vh ? null : p;
   };
 
-  G._call = function (name, ...args) {
-    const f = this.opt[name];
-    return f ? f.apply(null, args) : undefined;
-  };
-
   const inRange = (g, r, c) => r >= g.r1 && r <= g.r2 && c >= g.c1 && c <= g.c2;
 
   // ---- What lies under a point ----
@@ -193,7 +188,7 @@
     }
     const d = this._drawingUnder(p);
     if (d >= 0) {
-      this._pressDrawing(e, d, p);
+      this._pressDrawing(e, d);
       return;
     }
     if (!this.editing && this._onFillSquare(p)) {

@@ -83,8 +83,9 @@
     this._mctx = document.createElement('canvas').getContext('2d');
 
     this.scroller.addEventListener('scroll', () => this.draw(), { passive: true });
+    // Size changes of the host, and changes of the pixel ratio (which come with a window resize).
     if (typeof ResizeObserver === 'function') new ResizeObserver(() => this.layout()).observe(host);
-    else window.addEventListener('resize', () => this.layout());
+    window.addEventListener('resize', () => this.layout());
     if (document.fonts && document.fonts.addEventListener) {
       document.fonts.addEventListener('loadingdone', () => {
         this._newWidths();
@@ -97,6 +98,12 @@
   }
 
   const G = Grid.prototype;
+
+  // Calls the owner's callback of that name, if it gave one.
+  G._call = function (name, ...args) {
+    const f = this.opt[name];
+    return f ? f.apply(null, args) : undefined;
+  };
 
   G.sheet = function () {
     return this.book && this.book.sheets[this.s];
@@ -234,7 +241,7 @@
     this._extentChanged();
     this.scroller.scrollLeft = Math.max(0, (px + this.hw - a.x / z) * z);
     this.scroller.scrollTop = Math.max(0, (py + this.hh - a.y / z) * z);
-    if (this.opt.onZoom) this.opt.onZoom(z);
+    this._call('onZoom', z);
     this.paint();
   };
 
@@ -372,7 +379,7 @@
   G._changed = function (r, c) {
     if (r != null) this.reveal(r, c);
     this.draw();
-    if (this.opt.onSelect) this.opt.onSelect(Object.assign({}, this.sel), this.range());
+    this._call('onSelect', Object.assign({}, this.sel), this.range());
   };
 
   G.select = function (r, c, extend) {

@@ -2,7 +2,9 @@
  * the view, the leave check and the hooks the shell calls.
  * Adds to ZQX.page: autosave (the setting), markDirty(), save({quiet, asked}) → true | false,
  * storeDraft(), dropDraft(), viewChanged(), noteView(), keepSafe(), leave(go), goBack(), offerDraft(),
- * setState(text, kind). Defines window.__zqKeepSafe and window.zqCommand ("save", "print", "new"). */
+ * setState(text, kind). Defines window.__zqKeepSafe and window.zqCommand ("save", "print", "new").
+ * A page that is going away cannot wait for the database: its unsaved work is also put in localStorage
+ * ("zq-sheets-draft:" + id) at once, and the next opening turns that into the draft. */
 (function () {
   'use strict';
   var ZQX = window.ZQX;
@@ -11,6 +13,7 @@
   var AUTOSAVE_MS = 3000;
   var DRAFT_MS = 8000;
   var VIEW_MS = 1500;
+  var STASH = 'zq-sheets-draft:';
 
   var saveTimer = 0;
   var draftTimer = 0;
@@ -171,7 +174,7 @@
 
   // At opening: a draft newer than the record's last save is offered back.
   P.offerDraft = function () {
-    return ZQ.kv.get(draftKey(), null).then(function (draft) {
+    return P.unstash().then(function () { return ZQ.kv.get(draftKey(), null); }).then(function (draft) {
       if (!draft || !draft.book || !(draft.at > (P.rec.updated || 0))) return false;
       return ZQ.ui.choose('Recover unsaved changes?', 'This spreadsheet has changes that weren’t saved when it was last closed.', [
         { k: 'discard', t: 'Discard', cls: 'danger' },
@@ -192,6 +195,33 @@
     }, function () { return false; });
   };
 
+  // The last moment of the page: what is unsaved is kept where a write finishes at once.
+  function stash() {
+    if (!P.book || !P.dirty) return;
+    P.noteView();
+    try {
+      localStorage.setItem(STASH + P.id, JSON.stringify({ book: P.book.toJSON(), at: Date.now() }));
+    } catch (e) { /* too large or no storage: the draft written after the last pause stays */ }
+  }
+
+  // At opening: work kept by a page that went away becomes the draft, unless the draft is newer.
+  P.unstash = function () {
+    var text = null;
+    try { text = localStorage.getItem(STASH + P.id); } catch (e) { /* nothing kept */ }
+    if (!text) return Promise.resolve();
+    var kept = null;
+    try { kept = JSON.parse(text); } catch (e) { /* unreadable: dropped below */ }
+    var move = kept && kept.book && typeof kept.at === 'number'
+      ? ZQ.kv.get(draftKey(), null).then(function (old) {
+        if (!old || !(old.at >= kept.at)) return ZQ.kv.set(draftKey(), kept);
+        return null;
+      })
+      : Promise.resolve();
+    return move.then(function () {
+      try { localStorage.removeItem(STASH + P.id); } catch (e) { /* gone already */ }
+    }, function () {});
+  };
+
   window.__zqKeepSafe = function () {
     return P.keepSafe();
   };
@@ -208,7 +238,10 @@
     }
   };
 
-  window.addEventListener('pagehide', function () { P.keepSafe(); });
+  window.addEventListener('pagehide', function () {
+    P.keepSafe();
+    stash();
+  });
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') P.keepSafe();
   });

@@ -6,7 +6,8 @@
 //   sheetFiles.store(rec, book)      writes the workbook record, then the list record made from it → rec
 //   sheetFiles.duplicate(id, name)   a copy under a new id (name: NAME + " copy") → the new list record
 //   sheetFiles.rename(id, name)      the list record and the stored workbook's name
-//   sheetFiles.remove(id)            the list record, the workbook and, when no other record uses it, the kept file
+//   sheetFiles.remove(id)            the list record, the workbook, work kept by a closing editor and, when
+//                                    no other record uses it, the kept file
 //   sheetFiles.fileName(book)        the name of the .xlsx (or .xlsm) offered for a workbook
 //   sheetFiles.load(id)              {rec, book} rebuilt and recalculated (needs ZQX.Book)
 //   ui.exportDoc(rec, "share" | "save")  the workbook as an Excel file, without opening it
@@ -107,6 +108,7 @@
 
   // Duplicates share their kept file; it goes with the last record that uses it.
   function remove(id) {
+    try { localStorage.removeItem('zq-sheets-draft:' + id); } catch (e) { /* nothing kept */ }
     return ZQ.docs.get(id).then(function (rec) {
       var key = rec && rec.src;
       return Promise.all([ZQ.books.remove(id), ZQ.docs.remove(id)]).then(function () {

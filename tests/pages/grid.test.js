@@ -526,6 +526,15 @@ test('drawings: boxes from each kind of anchor, anchors back from boxes, draggin
     return [t0, t1, u0 - parseFloat(grid.frame.style.top)];
   });
   assert.deepEqual(tops, ['24px', '24px', 100]);
+
+  // A picture that scrolls goes under the frozen rows, where it is neither painted nor hit.
+  const under = await page.evaluate(async () => {
+    grid.selectDrawing(-1);
+    grid.scroller.scrollTop = 80;
+    await frames2();
+    return { frozen: colorAt(126, 40), below: colorAt(126, 70), hitFrozen: grid._drawingAt({ x: 126, y: 40 }), hitBelow: grid._drawingAt({ x: 126, y: 70 }) };
+  });
+  assert.deepEqual(under, { frozen: [255, 255, 255], below: [243, 245, 250], hitFrozen: -1, hitBelow: 0 });
   await done(page);
 });
 

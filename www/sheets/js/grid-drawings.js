@@ -2,7 +2,7 @@
  * once into a cached canvas), the frame of the selected one with its corner handles, and moving and
  * resizing it by pointer. The new anchor is reported through onDrawingChange.
  * Adds to Grid: drawBox, anchorFor, selectDrawing, _initDrawings, _drawingAt, _paintDrawings,
- * _placeFrame, _pressDrawing, _dragDrawing, _dropDrawing. Needs grid.js. */
+ * _paintDrawing, _placeFrame, _pressDrawing, _dragDrawing, _dropDrawing. Needs grid.js. */
 (function () {
   'use strict';
   const ZQX = window.ZQX;
@@ -105,14 +105,18 @@
     return out;
   };
 
-  // The view box (sheet px from the view's top-left) of drawing i, or of the box being dragged.
+  // The view box (sheet px from the view's top-left) of drawing i, or of the box being dragged, and
+  // the top-left corner of the part of the view it shows in: a drawing that scrolls goes under the
+  // frozen rows and columns.
   G._viewBox = function (i, fz) {
     const d = this.sheet().drawings[i];
     const b = this._dragBox && this._dragBox.i === i ? this._dragBox.box : this.drawBox(d);
+    const fixX = b.c < fz.fc, fixY = b.r < fz.fr;
     return {
-      x: this.hw + b.x - (b.c < fz.fc ? 0 : this.scrollX()),
-      y: this.hh + b.y - (b.r < fz.fr ? 0 : this.scrollY()),
+      x: this.hw + b.x - (fixX ? 0 : this.scrollX()),
+      y: this.hh + b.y - (fixY ? 0 : this.scrollY()),
       w: b.w, h: b.h,
+      left: this.hw + (fixX ? 0 : fz.fw), top: this.hh + (fixY ? 0 : fz.fh),
     };
   };
 
@@ -126,7 +130,7 @@
     for (let i = sh.drawings.length - 1; i >= 0; i--) {
       if (!shown(sh.drawings[i])) continue;
       const b = this._viewBox(i, fz);
-      if (x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h) return i;
+      if (x >= Math.max(b.x, b.left) && x <= b.x + b.w && y >= Math.max(b.y, b.top) && y <= b.y + b.h) return i;
     }
     return -1;
   };
@@ -158,35 +162,40 @@
     if (!sh.drawings.length) return;
     const ctx = this.ctx, Z = this._Z;
     const W = this.vw / this.z, H = this.vh / this.z;
-    ctx.save();
-    ctx.setTransform(Z, 0, 0, Z, 0, 0);
-    ctx.beginPath();
-    ctx.rect(this.hw, this.hh, W - this.hw, H - this.hh);
-    ctx.clip();
     sh.drawings.forEach((d, i) => {
       if (!shown(d)) return;
       const b = this._viewBox(i, fz);
-      if (b.x > W || b.y > H || b.x + b.w < this.hw || b.y + b.h < this.hh) return;
-      if (d.kind === 'chart') {
-        if (d.chart && ZQX.Charts && ZQX.Charts.draw) ctx.drawImage(this._chartImage(d, b.w, b.h), b.x, b.y, b.w, b.h);
-        return;
-      }
-      const img = d.img && this.images.get(d.img);
-      if (img && img.complete && img.naturalWidth) {
-        ctx.drawImage(img, b.x, b.y, b.w, b.h);
-        return;
-      }
-      if (img && !img._zgWait && img.addEventListener) {
-        img._zgWait = true;
-        img.addEventListener('load', () => this.draw(), { once: true });
-      }
-      ctx.fillStyle = '#f3f5fa';
-      ctx.fillRect(b.x, b.y, b.w, b.h);
-      ctx.strokeStyle = '#c4ccdb';
-      ctx.lineWidth = 1 / Z;
-      ctx.strokeRect(b.x, b.y, b.w, b.h);
+      if (b.x > W || b.y > H || b.x + b.w < b.left || b.y + b.h < b.top) return;
+      ctx.save();
+      ctx.setTransform(Z, 0, 0, Z, 0, 0);
+      ctx.beginPath();
+      ctx.rect(b.left, b.top, W - b.left, H - b.top);
+      ctx.clip();
+      this._paintDrawing(d, b);
+      ctx.restore();
     });
-    ctx.restore();
+  };
+
+  G._paintDrawing = function (d, b) {
+    const ctx = this.ctx;
+    if (d.kind === 'chart') {
+      if (d.chart && ZQX.Charts && ZQX.Charts.draw) ctx.drawImage(this._chartImage(d, b.w, b.h), b.x, b.y, b.w, b.h);
+      return;
+    }
+    const img = d.img && this.images.get(d.img);
+    if (img && img.complete && img.naturalWidth) {
+      ctx.drawImage(img, b.x, b.y, b.w, b.h);
+      return;
+    }
+    if (img && !img._zgWait && img.addEventListener) {
+      img._zgWait = true;
+      img.addEventListener('load', () => this.draw(), { once: true });
+    }
+    ctx.fillStyle = '#f3f5fa';
+    ctx.fillRect(b.x, b.y, b.w, b.h);
+    ctx.strokeStyle = '#c4ccdb';
+    ctx.lineWidth = 1 / this._Z;
+    ctx.strokeRect(b.x, b.y, b.w, b.h);
   };
 
   // ---- Selecting, moving and resizing ----

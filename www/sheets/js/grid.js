@@ -165,7 +165,11 @@
   // Rebuilds the row and column positions and the scrollable extent from the sheet.
   G.refresh = function (full) {
     const sh = this.sheet();
-    if (!sh) return;
+    if (!sh) {
+      // The shown sheet went (an undone sheet insertion): show the nearest one.
+      if (this.book && this.book.sheets.length) this.setSheet(Math.min(Math.max(0, this.s), this.book.sheets.length - 1));
+      return;
+    }
     this.rows = new ZQX.GridAxis(sh.defH, sizes(sh.rows, 'h', sh.defH), ZQX.MAXR);
     this.cols = new ZQX.GridAxis(sh.defW, sizes(sh.cols, 'w', sh.defW), ZQX.MAXC);
     this._styleFonts = new Map();

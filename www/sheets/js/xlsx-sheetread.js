@@ -13,13 +13,10 @@
 
   // ---- cell data with text patterns ----
 
-  const TAG_RE = /<(\/?)([\w.-]+:)?(row|c)\b([^>]*?)(\/?)>/g;
   const F_RE = /<(?:[\w.-]+:)?f\b([^>]*?)(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?f>)/;
-  const V_RE = /<(?:[\w.-]+:)?v\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?v>)/;
   const IS_RE = /<(?:[\w.-]+:)?is\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?is>)/;
   const T_RE = /<(?:[\w.-]+:)?t\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?t>)/g;
   const RPH_RE = /<(?:[\w.-]+:)?rPh\b[\s\S]*?<\/(?:[\w.-]+:)?rPh>/g;
-  const CELL_ATTR_RE = /\s(r|s|t|cm)\s*=\s*"([^"]*)"/g;
 
   // Text of the t elements of a string item, outside phonetic runs.
   function itemText(inner) {
@@ -76,77 +73,146 @@
     }
   }
 
+  // Where the child element <p + local> of a cell's markup starts, or -1.
+  function childAt(inner, tag) {
+    let i = inner.indexOf(tag);
+    while (i >= 0) {
+      const ch = inner.charCodeAt(i + tag.length);
+      if (ch === 62 || ch === 47 || ch <= 32) return i;
+      i = inner.indexOf(tag, i + 1);
+    }
+    return -1;
+  }
+
+  // The text of a cell's <v> element: null when there is none.
+  function valueText(inner, p) {
+    const at = childAt(inner, '<' + p + 'v');
+    if (at < 0) return null;
+    const gt = inner.indexOf('>', at);
+    if (gt < 0 || inner.charCodeAt(gt - 1) === 47) return '';
+    const end = inner.indexOf('</' + p + 'v>', gt);
+    return end < 0 ? '' : inner.slice(gt + 1, end);
+  }
+
+  // The attributes of a cell's start tag that matter here. Most writers put plain name="value" pairs;
+  // anything else goes through the general attribute reader.
+  function cellAttrs(a, out) {
+    out.r = null;
+    out.s = 0;
+    out.t = 'n';
+    out.cm = false;
+    if (a.indexOf("'") >= 0 || /\s=|=\s/.test(a)) {
+      const at = X.attrs(a);
+      out.r = at.r === undefined ? null : at.r;
+      out.s = Number(at.s) || 0;
+      if (at.t !== undefined) out.t = at.t;
+      out.cm = at.cm !== undefined;
+      return;
+    }
+    let i = 0;
+    for (;;) {
+      const eq = a.indexOf('="', i);
+      if (eq < 0) return;
+      const end = a.indexOf('"', eq + 2);
+      if (end < 0) return;
+      let st = eq;
+      while (st > 0 && a.charCodeAt(st - 1) > 32) st--;
+      const name = a.slice(st, eq);
+      if (name === 'r') out.r = a.slice(eq + 2, end);
+      else if (name === 's') out.s = Number(a.slice(eq + 2, end)) || 0;
+      else if (name === 't') out.t = a.slice(eq + 2, end);
+      else if (name === 'cm') out.cm = true;
+      i = end + 1;
+    }
+  }
+
+  function readRow(a, sh, row, nStyles) {
+    const at = X.attrs(a);
+    const r = at.r !== undefined && /^\d+$/.test(at.r) ? Number(at.r) - 1 : row + 1;
+    if (r < 0 || r >= ZQX.MAXR) return r;
+    const e = {};
+    if (at.ht !== undefined) {
+      const h = ZQX.ptToPx(Number(at.ht) || 0);
+      if (isTrue(at.customHeight) || Math.abs(h - sh.defH) > 1) e.h = h;
+    }
+    if (isTrue(at.hidden)) e.hidden = true;
+    if (isTrue(at.customFormat) && at.s !== undefined) {
+      const s = Number(at.s);
+      if (s > 0 && s < nStyles) e.s = s;
+    }
+    if (Object.keys(e).length) sh.rows.set(r, e);
+    return r;
+  }
+
+  // Rows and cells of the sheetData text, scanned by hand: it can hold millions of cells.
   function readCells(text, sh, ctx) {
     const shared = new Map();
     const arrays = [];
     const nStyles = ctx.nStyles;
-    const d = sh.defH;
+    const ca = {};
     let row = -1, col = -1;
-    TAG_RE.lastIndex = 0;
-    let m;
-    while ((m = TAG_RE.exec(text))) {
-      if (m[1]) continue;
-      const a = m[4];
-      if (m[3] === 'row') {
-        const at = X.attrs(a);
-        row = at.r !== undefined && /^\d+$/.test(at.r) ? Number(at.r) - 1 : row + 1;
-        col = -1;
-        if (row < 0 || row >= ZQX.MAXR) continue;
-        const e = {};
-        if (at.ht !== undefined) {
-          const h = ZQX.ptToPx(Number(at.ht) || 0);
-          if (isTrue(at.customHeight) || Math.abs(h - d) > 1) e.h = h;
-        }
-        if (isTrue(at.hidden)) e.hidden = true;
-        if (isTrue(at.customFormat) && at.s !== undefined) {
-          const s = Number(at.s);
-          if (s > 0 && s < nStyles) e.s = s;
-        }
-        if (Object.keys(e).length) sh.rows.set(row, e);
+    let i = 0;
+    for (;;) {
+      const lt = text.indexOf('<', i);
+      if (lt < 0) break;
+      const next = text.charCodeAt(lt + 1);
+      if (next === 33) {
+        const close = text.startsWith('<!--', lt) ? text.indexOf('-->', lt) : text.indexOf('>', lt);
+        if (close < 0) break;
+        i = close + 1;
         continue;
       }
-      // A cell.
-      let r = row, c = col + 1, s = 0, t = 'n', cm = false;
-      CELL_ATTR_RE.lastIndex = 0;
-      let x;
-      while ((x = CELL_ATTR_RE.exec(a))) {
-        if (x[1] === 'r') {
-          const p = cellRef(x[2]);
-          if (p) [r, c] = p;
-        } else if (x[1] === 's') s = Number(x[2]) || 0;
-        else if (x[1] === 't') t = x[2];
-        else cm = true;
+      const gt = text.indexOf('>', lt);
+      if (gt < 0) break;
+      i = gt + 1;
+      if (next === 47 || next === 63) continue;
+      const self = text.charCodeAt(gt - 1) === 47;
+      let k = lt + 1;
+      while (k < gt) {
+        const ch = text.charCodeAt(k);
+        if (ch <= 32 || ch === 47) break;
+        k++;
       }
+      const qname = text.slice(lt + 1, k);
+      const colon = qname.indexOf(':');
+      const local = colon < 0 ? qname : qname.slice(colon + 1);
+      const a = text.slice(k, self ? gt - 1 : gt);
+      if (local === 'row') {
+        row = readRow(a, sh, row, nStyles);
+        col = -1;
+        continue;
+      }
+      if (local !== 'c') continue;
+      cellAttrs(a, ca);
+      let r = row, c = col + 1;
+      const pos = ca.r !== null ? cellRef(ca.r) : null;
+      if (pos) [r, c] = pos;
       col = c;
       let inner = '';
-      if (!m[5]) {
-        const close = '</' + (m[2] || '') + 'c>';
-        const end = text.indexOf(close, TAG_RE.lastIndex);
+      if (!self) {
+        const close = '</' + qname + '>';
+        const end = text.indexOf(close, i);
         if (end < 0) break;
-        inner = text.slice(TAG_RE.lastIndex, end);
-        TAG_RE.lastIndex = end + close.length;
+        inner = text.slice(i, end);
+        i = end + close.length;
       }
-      if (r < 0 || c >= MAXC) continue;
-      const k = r * MAXC + c;
+      if (r < 0 || r >= ZQX.MAXR || c >= MAXC) continue;
+      const key = r * MAXC + c;
       const cell = { v: null };
-      if (s > 0 && s < nStyles) cell.s = s;
+      if (ca.s > 0 && ca.s < nStyles) cell.s = ca.s;
       if (inner) {
-        let vText = null;
-        if (inner.indexOf('v') >= 0) {
-          const vm = V_RE.exec(inner);
-          if (vm) vText = vm[1] === undefined ? '' : vm[1];
-        }
-        const v = cellValue(t, vText, inner, ctx);
+        const p = colon < 0 ? '' : qname.slice(0, colon + 1);
+        const v = cellValue(ca.t, valueText(inner, p), inner, ctx);
         if (v !== null && typeof v === 'object' && v.rich !== undefined) {
           cell.v = v.text;
           cell.rich = v.rich;
         } else {
           cell.v = v;
         }
-        if (inner.indexOf('f') >= 0) readFormula(inner, cell, r, c, k, cm, shared, arrays);
+        if (childAt(inner, '<' + p + 'f') >= 0) readFormula(inner, cell, r, c, key, ca.cm, shared, arrays);
       }
       if (cell.v === null && cell.f === undefined && !cell.s) continue;
-      sh.cells.set(k, cell);
+      sh.cells.set(key, cell);
     }
     for (const [k, g] of arrays) {
       for (let rr = g.r1; rr <= g.r2; rr++) {

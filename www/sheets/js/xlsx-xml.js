@@ -159,6 +159,7 @@
 
   // ---- package ----
 
+  const utf8 = new TextDecoder('utf-8');
   const norm = (name) => String(name).replace(/\\/g, '/').replace(/^\/+/, '').toLowerCase();
 
   function dirOf(part) {
@@ -225,7 +226,8 @@
     const name = this.name(p);
     if (!name) return null;
     try {
-      return await this.zip.file(name).async('string');
+      // Bytes decoded by the platform: much faster than the library's own decoding for large parts.
+      return utf8.decode(await this.zip.file(name).async('uint8array'));
     } catch (e) {
       throw new Error(DAMAGED + ' (' + p + ' cannot be unpacked)');
     }

@@ -303,3 +303,15 @@ test('sheet views, column widths, hidden rows and tab colours read back as they 
   const xml = await partText(out.zip, sh.src.path);
   assert.match(xml, /<pane xSplit="1" ySplit="2" topLeftCell="B3" activePane="bottomRight" state="frozen"\/>/);
 });
+
+test('pictures of the kept package come out as blobs a page can draw', async () => {
+  const source = corpusFile('xlsx/poi_WithDrawing_images.xlsx');
+  const book = await Z.importXlsx(source);
+  const pics = book.sheets[0].drawings.filter((d) => d.kind === 'pic');
+  assert.equal(pics.length, 5);
+  const blobs = await Z.xlsxPictures(source, pics.map((d) => d.img));
+  const types = Array.from(blobs.values()).map((b) => b.type).sort();
+  assert.deepEqual(types, ['image/jpeg', 'image/png']);
+  for (const [p, blob] of blobs) assert.ok(blob.size > 100, p);
+  assert.ok(pics.some((d) => /\.(emf|wmf)$/i.test(d.img) && !blobs.has(d.img)));
+});

@@ -1,6 +1,6 @@
 /* The drawing part of a sheet: reading its anchors as the sheet's drawings (charts, pictures, shapes) and
  * writing it back: anchors moved, deleted and reordered, changed charts regenerated and new charts added.
- * Adds to ZQX.ooxml: readDrawing, writeDrawing, anchorOf.
+ * Adds to ZQX: xlsxPictures. Adds to ZQX.ooxml: readDrawing, writeDrawing, drawingsChanged, anchorOf.
  * Drawings keep `idx`, their position among the anchors of the part they came from: the file's package is
  * never replaced, so the position stays good for every later save. Needs xlsx-xml.js, charts-xml.js. */
 (function () {
@@ -174,5 +174,22 @@
     return sh.drawings.some((d) => d.idx == null || d.moved || d.dirty);
   }
 
+  const PICTURE_TYPES = { png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', gif: 'image/gif', bmp: 'image/bmp',
+    webp: 'image/webp', svg: 'image/svg+xml' };
+
+  // The pictures of a kept package that a page can show, as blobs by part path (the `img` of picture
+  // drawings). Formats browsers cannot draw (EMF, WMF, TIFF) are left out.
+  async function xlsxPictures(bytes, paths) {
+    const out = new Map();
+    const pkg = await X.Pkg.open(bytes);
+    for (const p of new Set(paths)) {
+      const type = PICTURE_TYPES[String(p).split('.').pop().toLowerCase()];
+      const name = type && pkg.name(p);
+      if (name) out.set(p, new Blob([await pkg.zip.file(name).async('uint8array')], { type }));
+    }
+    return out;
+  }
+
+  ZQX.xlsxPictures = xlsxPictures;
   Object.assign(X, { readDrawing, writeDrawing, drawingsChanged, anchorOf });
 })();

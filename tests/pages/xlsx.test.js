@@ -83,7 +83,7 @@ test('every corpus workbook reads in the browser as it does with the node test D
   assert.deepEqual(page.errors, []);
 });
 
-test('a workbook edited and saved in the browser reads back with its edits and what it kept', async () => {
+test('a workbook edited and saved in the browser, every sheet rewritten, reads back with its edits and what it kept', async () => {
   const cases = [['poi_simple-monthly-budget.xlsx', 'C5'], ['poi_SampleSS_strict_ooxml.xlsx', 'B2'], ['poi_SimpleMacro.xlsm', 'C3'],
     ['poi_ConditionalFormattingSamples_LARGE.xlsx', 'A1']];
   for (const [name, address] of cases) {
@@ -96,6 +96,7 @@ test('a workbook edited and saved in the browser reads back with its edits and w
         book.format(0, [{ r1: p.r, c1: p.c, r2: p.r, c2: p.c }], { b: true, fill: '#FFEB9C', nf: '0.0' });
         book.shift(0, 'r', 0, 1);
       });
+      for (const sh of book.sheets) sh.touched = true;
       const blob = await ZQX.exportXlsx(book, bytes);
       return { type: blob.type, bytes: Array.from(new Uint8Array(await blob.arrayBuffer())) };
     }, [name, address]);
@@ -107,7 +108,16 @@ test('a workbook edited and saved in the browser reads back with its edits and w
     assert.deepEqual([st.b, st.fill, st.nf], [true, '#FFEB9C', '0.0'], name);
     const original = await Z.importXlsx(fs.readFileSync(path.join(CORPUS, 'xlsx', name)));
     assert.equal(back.sheets.length, original.sheets.length, name);
-    assert.equal(back.sheets[0].cf.length, original.sheets[0].cf.length, name);
+    original.sheets.forEach((sh, i) => {
+      const other = back.sheets[i];
+      // Rules are written in priority order, so compare them in that order.
+      // The first sheet had a row inserted, so only its other sheets keep their areas as they were.
+      const rules = (list) => list.map((r, k) => ({ r, k })).sort((a, b) => a.r.pri - b.r.pri || a.k - b.k)
+        .map(({ r }) => [r.type, i ? r.sqref : null, r.dxf || null, r.scale || null, r.bar || null, r.icons || null]);
+      assert.deepEqual(rules(other.cf), rules(sh.cf), name + ' ' + sh.name);
+      if (i > 0) assert.deepEqual(other.merges, sh.merges, name + ' ' + sh.name);
+      if (i > 0) assert.equal(other.cells.size, sh.cells.size, name + ' ' + sh.name);
+    });
     assert.match(got.type, /^application\/vnd\.(openxmlformats-officedocument\.spreadsheetml\.sheet|ms-excel\.sheet\.macroenabled\.12)$/, name);
   }
   assert.deepEqual(page.errors, []);

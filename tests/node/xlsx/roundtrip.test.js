@@ -315,3 +315,14 @@ test('pictures of the kept package come out as blobs a page can draw', async () 
   for (const [p, blob] of blobs) assert.ok(blob.size > 100, p);
   assert.ok(pics.some((d) => /\.(emf|wmf)$/i.test(d.img) && !blobs.has(d.img)));
 });
+
+test('the tabSelected mark of an untouched sheet is set or cleared without touching the rest', () => {
+  const cases = [
+    ['<sheetViews><sheetView tabSelected="0" workbookViewId="0"/>', true, '<sheetViews><sheetView tabSelected="1" workbookViewId="0"/>'],
+    ['<sheetView tabSelected="1" workbookViewId="0">', false, '<sheetView workbookViewId="0">'],
+    ['<x:sheetView workbookViewId="0">', true, '<x:sheetView tabSelected="1" workbookViewId="0">'],
+    ['<sheetView tabSelected="1">', true, '<sheetView tabSelected="1">'],
+    ['<worksheet><sheetData/></worksheet>', true, '<worksheet><sheetData/></worksheet>'],
+  ];
+  for (const [text, selected, want] of cases) assert.equal(Z.ooxml.markSelected(text, selected), want, text);
+});

@@ -262,7 +262,8 @@
     if (!m) return text;
     const has = /\stabSelected\s*=\s*"(1|true)"/.test(m[0]);
     if (has === selected) return text;
-    const tag = selected ? m[0].replace(/^<((?:[\w.-]+:)?)sheetView/, '$&' + ' tabSelected="1"') : m[0].replace(/\stabSelected\s*=\s*"[^"]*"/, '');
+    const bare = m[0].replace(/\stabSelected\s*=\s*"[^"]*"/, '');
+    const tag = selected ? bare.replace(/^<((?:[\w.-]+:)?)sheetView/, '$&' + ' tabSelected="1"') : bare;
     return text.slice(0, m.index) + tag + text.slice(m.index + m[0].length);
   }
 

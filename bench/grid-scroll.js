@@ -1,13 +1,14 @@
 'use strict';
 // Scrolling the grid view over a 100,000-row × 20-column sheet in headless Chromium: the view is scrolled
-// a little every animation frame (down, then across, then in long jumps) and the time of each painted
-// frame is taken inside the page. Prints the median and 95th percentile of the paint time, and of the
-// same paint followed by a read-back of one canvas pixel (which makes the browser finish drawing it).
-// Needs a build (scripts/build.sh). Run: node bench/grid-scroll.js [frames]
+// every animation frame (down a little, sideways and down, then in long jumps) and the time of each
+// painted frame is taken inside the page. Prints the median and 95th percentile of the paint time for
+// each kind of scrolling and for all together, and the same for a paint followed by a read-back of one
+// canvas pixel (which makes the browser finish drawing it).
+// Needs a build (scripts/build.sh). Run: node bench/grid-scroll.js [frames per kind]
 const { startHarness } = require('../tests/pages/harness.js');
 const { openGridPage } = require('../tests/pages/grid-page.js');
 
-const FRAMES = Number(process.argv[2]) || 400;
+const FRAMES = Number(process.argv[2]) || 200;
 const ROWS = 100000;
 const COLS = 20;
 
@@ -41,46 +42,51 @@ async function run() {
     const result = await page.evaluate(async ({ FRAMES }) => {
       const frame = () => new Promise((r) => requestAnimationFrame(r));
       const paint = grid.paint.bind(grid);
-      const plain = [];
-      const flushed = [];
+      let times = [];
       let flush = false;
-      grid.paint = function () {
+      grid.paint = function (scrolled) {
         const t = performance.now();
-        paint();
+        paint(scrolled);
         if (flush) grid.ctx.getImageData(0, 0, 1, 1);
-        (flush ? flushed : plain).push(performance.now() - t);
+        times.push(performance.now() - t);
       };
       const sc = grid.scroller;
-      const steps = [
-        (i) => { sc.scrollTop += 37; },
-        (i) => { sc.scrollLeft += i % 40 < 20 ? 23 : -23; sc.scrollTop += 11; },
-        (i) => { sc.scrollTop = (i * 7919 * 20) % (sc.scrollHeight - sc.clientHeight); },
-      ];
-      for (const f of [false, true]) {
-        flush = f;
-        sc.scrollTop = 0;
-        sc.scrollLeft = 0;
-        await frame();
-        for (let i = 0; i < FRAMES; i++) {
-          steps[Math.floor((i * steps.length) / FRAMES)](i);
-          await frame();
-        }
-      }
-      grid.paint = paint;
+      const phases = {
+        'down, 37 px a frame': (i) => { sc.scrollTop += 37; },
+        'sideways and down': (i) => { sc.scrollLeft += i % 40 < 20 ? 23 : -23; sc.scrollTop += 11; },
+        'jumps far down': (i) => { sc.scrollTop = (i * 7919 * 20) % (sc.scrollHeight - sc.clientHeight); },
+      };
       const stats = (list) => {
         const s = list.slice().sort((a, b) => a - b);
         const at = (q) => s[Math.min(s.length - 1, Math.floor(q * (s.length - 1)))];
-        return { frames: s.length, median: at(0.5), p95: at(0.95), max: s[s.length - 1] };
+        return { frames: s.length, median: at(0.5), p95: at(0.95) };
       };
-      return { plain: stats(plain), flushed: stats(flushed), extent: grid.extent, rows: grid.rows.at(grid.scrollY()) };
+      const out = [];
+      for (const f of [false, true]) {
+        flush = f;
+        const all = [];
+        for (const [name, step] of Object.entries(phases)) {
+          sc.scrollTop = 0;
+          sc.scrollLeft = 0;
+          await frame();
+          times = [];
+          for (let i = 0; i < FRAMES; i++) {
+            step(i);
+            await frame();
+          }
+          all.push(...times);
+          out.push(Object.assign({ name: (f ? 'paint + read-back, ' : 'paint, ') + name }, stats(times)));
+        }
+        out.push(Object.assign({ name: (f ? 'paint + read-back, ' : 'paint, ') + 'all' }, stats(all)));
+      }
+      grid.paint = paint;
+      return out;
     }, { FRAMES });
     await page.closeAll();
-    const ms = (x) => x.toFixed(2) + ' ms';
-    console.log(`grid scroll over ${ROWS.toLocaleString('en')} rows × ${COLS} columns (sheet built in ${built} ms)`);
-    for (const [name, s] of [['paint', result.plain], ['paint + pixel read-back', result.flushed]]) {
-      console.log(`  ${name.padEnd(24)} frames ${s.frames}  median ${ms(s.median)}  95th percentile ${ms(s.p95)}  max ${ms(s.max)}`);
-    }
-    console.log(`  goal: median under 8 ms per painted frame`);
+    const ms = (x) => x.toFixed(2).padStart(6) + ' ms';
+    console.log(`grid scroll over ${ROWS.toLocaleString('en')} rows × ${COLS} columns, 1320 × 900 px view (sheet built in ${built} ms)`);
+    for (const s of result) console.log(`  ${s.name.padEnd(42)} frames ${String(s.frames).padStart(4)}  median ${ms(s.median)}  95th percentile ${ms(s.p95)}`);
+    console.log('  goal: median under 8 ms per painted frame');
   } finally {
     await harness.close();
   }

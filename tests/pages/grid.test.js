@@ -289,7 +289,7 @@ test('the fill square drags one way only and reports the fill; a double-click fi
   await page.evaluate(() => frames2());
   const sq = await page.evaluate(() => grid._fillSq);
   const rectB2 = await page.evaluate(() => grid.rect(1, 1));
-  assert.deepEqual(sq, { x: rectB2.x + rectB2.w, y: rectB2.y + rectB2.h });
+  assert.deepEqual([sq.x, sq.y], [rectB2.x + rectB2.w, rectB2.y + rectB2.h]);
   const drag = async (to) => {
     await page.mouse.move(sq.x, sq.y);
     await page.mouse.down();
@@ -625,6 +625,60 @@ test('conditional formats and charts are painted through their modules; chart im
   assert.equal(r.drawnOnce, 1, 'repainting reuses the chart image');
   assert.equal(r.drawnAgain, 2, 'a recalculation draws it again');
   await done(page);
+});
+
+test('scrolling moves what was painted and paints what came in, exactly as a full paint would', async () => {
+  for (const [dsf, zoom] of [[1, 1], [2, 1], [1, 1.25]]) {
+    const page = await gridWith(() => {
+      ZQX.CF = { forCell: (b, s, r, c) => (c === 2 && r % 3 === 0 ? { fill: '#ffc7ce', color: '#9c0006', b: true } : null), drawIcon() {} };
+      ZQX.Charts = { draw: (ctx, chart, b, s, w, h) => { ctx.fillStyle = '#70ad47'; ctx.fillRect(4, 4, w - 8, h - 8); } };
+      const cells = {};
+      for (let r = 1; r <= 300; r++) {
+        cells['A' + r] = 'Row ' + r + (r % 4 === 0 ? ' has a longer label that flows' : '');
+        cells['C' + r] = String(r * 1.25);
+        cells['E' + r] = r % 5 ? '' : 'right side text';
+        cells['G' + r] = String(r % 7 === 0 ? 1e20 / 7 : r / 3);
+      }
+      const b = bookOf(cells);
+      b.op(() => b.border(0, { r1: 5, c1: 1, r2: 60, c2: 3 }, 'outer', '#000000', 'thick'));
+      b.op(() => b.border(0, { r1: 10, c1: 4, r2: 80, c2: 5 }, 'all', '#c00000', 'double'));
+      b.op(() => b.format(0, [{ r1: 20, c1: 6, r2: 200, c2: 6 }], { fill: '#fff2cc', h: 'center' }));
+      for (let r = 30; r < 280; r += 9) b.op(() => b.merge(0, { r1: r, c1: 7, r2: r + 3, c2: 8 }));
+      for (let r = 30; r < 280; r += 9) b.input(0, r, 7, 'Merged ' + r);
+      b.sheets[0].cf = [{ type: 'expression', sqref: 'C1:C300' }];
+      b.sheets[0].freeze = { r: 2, c: 1 };
+      b.sheets[0].drawings = [{ id: 'c', kind: 'chart', chart: { type: 'col' }, anchor: { from: { col: 9, colOff: 0, row: 12, rowOff: 9525 * 5 }, to: { col: 12, colOff: 0, row: 40, rowOff: 0 } } }];
+      return b;
+    }, { width: 700, height: 420, deviceScaleFactor: dsf });
+    const r = await page.evaluate(async (zoom) => {
+      grid.setZoom(zoom);
+      grid.selectRange({ r1: 8, c1: 1, r2: 90, c2: 3 }, { r: 8, c: 1 });
+      grid.clip = { s: 0, g: { r1: 4, c1: 5, r2: 120, c2: 6 } };
+      grid.editRefs = [{ g: { r1: 15, c1: 0, r2: 140, c2: 0 }, color: ZQX.REF_COLORS[2] }];
+      grid.draw();
+      await frames2();
+      let shifted = 0;
+      const shift = grid._shift;
+      grid._shift = function (...args) { shifted++; return shift.apply(this, args); };
+      const snap = () => Array.from(grid.ctx.getImageData(0, 0, grid.canvas.width, grid.canvas.height).data);
+      const diffs = [];
+      for (const step of [17, 23, 40, 5, 61, -13, -29, 33, 8, -3, 120, -50]) {
+        grid.scroller.scrollTop += step;
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        const moved = snap();
+        grid.paint();
+        const fresh = snap();
+        let n = 0;
+        for (let i = 0; i < fresh.length; i++) if (moved[i] !== fresh[i]) n++;
+        diffs.push(n);
+      }
+      return { shifted, diffs };
+    }, zoom);
+    if (zoom === 1) assert.ok(r.shifted >= 10, 'the scrolled frames moved the picture: ' + r.shifted);
+    else assert.equal(r.shifted, 0, 'at 125 % every frame is painted whole');
+    assert.deepEqual(r.diffs, r.diffs.map(() => 0), 'at device scale ' + dsf + ', zoom ' + zoom);
+    await done(page);
+  }
 });
 
 test('headers follow the theme and the selection; the sheet stays white in dark mode', async () => {

@@ -157,11 +157,19 @@
     return canvas;
   };
 
-  G._paintDrawings = function (fz) {
+  // Paints the charts and pictures, or their parts inside `clip` (device px).
+  G._paintDrawings = function (fz, clip) {
     const sh = this.sheet();
     if (!sh.drawings.length) return;
     const ctx = this.ctx, Z = this._Z;
     const W = this.vw / this.z, H = this.vh / this.z;
+    ctx.save();
+    if (clip) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.beginPath();
+      ctx.rect(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+      ctx.clip();
+    }
     sh.drawings.forEach((d, i) => {
       if (!shown(d)) return;
       const b = this._viewBox(i, fz);
@@ -174,6 +182,7 @@
       this._paintDrawing(d, b);
       ctx.restore();
     });
+    ctx.restore();
   };
 
   G._paintDrawing = function (d, b) {

@@ -64,22 +64,22 @@
     return Math.round(v * this._Z);
   };
 
-  G.paint = function () {
+  // Paints the view. After scrolling alone (`scrolled`) by whole device pixels, what is still in view
+  // is moved and only the strip that came in is painted.
+  G.paint = function (scrolled) {
     const sh = this.sheet();
     if (!sh || !this.vw || !this.vh) return;
     if (this._raf) {
       cancelAnimationFrame(this._raf);
       this._raf = 0;
     }
+    let full = !scrolled || this._full || !this._last;
+    this._full = false;
     const ctx = this.ctx;
     const z = this.z;
-    this._Z = z * this.dpr;
+    const Z = (this._Z = z * this.dpr);
     this._cf = new Map();
     this._hasCF = !!(sh.cf && sh.cf.length && ZQX.CF && ZQX.CF.forCell);
-    this._fillSq = null;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.fillStyle = '#ffffff';
-    ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
 
     const W = this.vw / z, H = this.vh / z;
     const sx = this.scrollX(), sy = this.scrollY();
@@ -98,15 +98,30 @@
     const fz = this._frozen();
     const range = this.range();
 
-    const scrollRows = { r0: Math.max(fz.fr, this.rows.at(sy + fz.fh)), r1: this.rows.at(sy + H - hh), oy: hh - sy, y: hh + fz.fh, h: H - hh - fz.fh };
-    const scrollCols = { c0: Math.max(fz.fc, this.cols.at(sx + fz.fw)), c1: this.cols.at(sx + W - hw), ox: hw - sx, x: hw + fz.fw, w: W - hw - fz.fw, look: fz.fc };
-    const frozenRows = fz.fr ? { r0: 0, r1: fz.fr - 1, oy: hh, y: hh, h: Math.min(fz.fh, H - hh) } : null;
-    const frozenCols = fz.fc ? { c0: 0, c1: fz.fc - 1, ox: hw, x: hw, w: Math.min(fz.fw, W - hw), look: 0 } : null;
+    const scrollRows = { r0: Math.max(fz.fr, this.rows.at(sy + fz.fh)), r1: this.rows.at(sy + H - hh), oy: hh - sy, y: hh + fz.fh, h: H - hh - fz.fh, fixR: false, top: fz.fr };
+    const scrollCols = { c0: Math.max(fz.fc, this.cols.at(sx + fz.fw)), c1: this.cols.at(sx + W - hw), ox: hw - sx, x: hw + fz.fw, w: W - hw - fz.fw, look: fz.fc, fixC: false };
+    const frozenRows = fz.fr ? { r0: 0, r1: fz.fr - 1, oy: hh, y: hh, h: Math.min(fz.fh, H - hh), fixR: true, top: 0 } : null;
+    const frozenCols = fz.fc ? { c0: 0, c1: fz.fc - 1, ox: hw, x: hw, w: Math.min(fz.fw, W - hw), look: 0, fixC: true } : null;
     const regions = [[scrollRows, scrollCols], [frozenRows, scrollCols], [scrollRows, frozenCols], [frozenRows, frozenCols]];
-    for (const [rv, cv] of regions) {
-      if (rv && cv) this._paintRegion(Object.assign({}, rv, cv), range);
+    this._fillSq = this._fillSpot(range, fz);
+
+    const key = [Z, this.vw, this.vh, hw, hh, fz.fr, fz.fc, sx, this.canvas.width, this.canvas.height].join(' ');
+    const last = this._last;
+    this._last = { key, sy };
+    const dy = !full && last.key === key ? (sy - last.sy) * Z : NaN;
+    if (dy === 0) return;
+    full = full || !this._canShift(dy, fz, scrollRows);
+    if (full) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.fillStyle = '#ffffff';
+      ctx.fillRect(0, 0, this.canvas.width, this.canvas.height);
+      for (const [rv, cv] of regions) {
+        if (rv && cv) this._paintRegion(Object.assign({}, rv, cv), range, null);
+      }
+      this._paintDrawings(fz, null);
+    } else {
+      this._shift(Math.round(dy), fz, [scrollCols, frozenCols].map((cv) => cv && Object.assign({}, scrollRows, cv)), range);
     }
-    if (this._paintDrawings) this._paintDrawings(fz);
 
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.fillStyle = '#9aa3b2';
@@ -119,23 +134,50 @@
     if (this._placeFrame) this._placeFrame();
   };
 
+  // Moves the scrolling rows (with the frozen columns beside them and the row headers) by dy device
+  // pixels and paints the strip that came into view, with a margin for lines, borders and the fill
+  // square that reach over from the rows next to it.
+  G._shift = function (dy, fz, regions, range) {
+    const ctx = this.ctx, canvas = this.canvas;
+    const cw = canvas.width, ch = canvas.height;
+    const top = this._d(this.hh + fz.fh);
+    const keep = ch - top - Math.abs(dy);
+    const margin = Math.ceil(16 * this.dpr);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (keep > 0) ctx.drawImage(canvas, 0, top + Math.max(dy, 0), cw, keep, 0, top + Math.max(-dy, 0), cw, keep);
+    const strip = dy > 0 ? { x0: 0, y0: Math.max(top, ch - dy - margin), x1: cw, y1: ch } : { x0: 0, y0: top, x1: cw, y1: Math.min(ch, top - dy + margin) };
+    ctx.fillStyle = '#ffffff';
+    ctx.fillRect(strip.x0, strip.y0, strip.x1 - strip.x0, strip.y1 - strip.y0);
+    for (const R of regions) if (R) this._paintRegion(R, range, strip);
+    this._paintDrawings(fz, strip);
+  };
+
   // ---- One region ----
 
-  G._paintRegion = function (R, range) {
+  // Paints one region, or the part of it inside `clip` (device px).
+  G._paintRegion = function (R, range, clip) {
     if (R.w <= 0 || R.h <= 0 || R.r1 < R.r0 || R.c1 < R.c0) return;
     const ctx = this.ctx, sh = this.sheet();
-    const x0 = this._d(R.x), y0 = this._d(R.y);
-    R.dx0 = x0;
-    R.dy0 = y0;
+    R.dx0 = this._d(R.x);
+    R.dy0 = this._d(R.y);
     R.dx1 = this._d(R.x + R.w);
     R.dy1 = this._d(R.y + R.h);
+    if (clip) {
+      R.dx0 = Math.max(R.dx0, clip.x0);
+      R.dy0 = Math.max(R.dy0, clip.y0);
+      R.dx1 = Math.min(R.dx1, clip.x1);
+      R.dy1 = Math.min(R.dy1, clip.y1);
+      if (R.dx1 <= R.dx0 || R.dy1 <= R.dy0) return;
+      R.r0 = Math.max(R.r0, this.rows.at(R.dy0 / this._Z - R.oy));
+      R.r1 = Math.min(R.r1, this.rows.at(R.dy1 / this._Z - R.oy));
+    }
     R.X = (c) => R.ox + this.cols.pos(c);
     R.Y = (r) => R.oy + this.rows.pos(r);
     // Merged areas that show in the region, and the positions they cover there.
     R.merges = [];
     R.covered = new Map();
     for (const m of sh.merges) {
-      if (m.r1 > R.r1 || m.r2 < R.r0 || m.c1 > R.c1 || m.c2 < R.c0) continue;
+      if (m.r1 > R.r1 || m.r2 < R.r0 - 1 || m.c1 > R.c1 || m.c2 < R.c0 - 1) continue;
       R.merges.push(m);
       for (let r = Math.max(m.r1, R.r0 - 1); r <= Math.min(m.r2, R.r1); r++) {
         for (let c = Math.max(m.c1, R.c0 - 1); c <= Math.min(m.c2, R.c1); c++) R.covered.set(r * MAXC + c, m);
@@ -144,7 +186,7 @@
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.beginPath();
-    ctx.rect(x0, y0, R.dx1 - x0, R.dy1 - y0);
+    ctx.rect(R.dx0, R.dy0, R.dx1 - R.dx0, R.dy1 - R.dy0);
     ctx.clip();
     if (sh.grid) this._paintLines(R);
     this._paintFills(R);
@@ -178,13 +220,14 @@
     ctx.fillRect(a, b, this._d(x + w) - a + 1, this._d(y + h) - b + 1);
   };
 
+  // Fills from one row above and one column left of the region, whose covered grid lines reach into it.
   G._paintFills = function (R) {
     const ctx = this.ctx, sh = this.sheet(), styles = this.book.styles;
-    for (let r = R.r0; r <= R.r1; r++) {
+    for (let r = Math.max(R.top, R.r0 - 1); r <= R.r1; r++) {
       const h = this.rows.size(r);
       if (!h) continue;
       const y = R.Y(r);
-      for (let c = R.c0; c <= R.c1; c++) {
+      for (let c = Math.max(R.look, R.c0 - 1); c <= R.c1; c++) {
         const w = this.cols.size(c);
         const k = r * MAXC + c;
         if (!w || R.covered.has(k)) continue;
@@ -436,10 +479,10 @@
 
   G._paintBorders = function (R) {
     const sh = this.sheet(), styles = this.book.styles;
-    for (let r = Math.max(0, R.r0 - 1); r <= R.r1; r++) {
+    for (let r = Math.max(R.top, R.r0 - 1); r <= R.r1; r++) {
       const h = this.rows.size(r);
       if (!h) continue;
-      for (let c = Math.max(0, R.c0 - 1); c <= R.c1; c++) {
+      for (let c = Math.max(R.look, R.c0 - 1); c <= R.c1; c++) {
         const w = this.cols.size(c);
         if (!w) continue;
         const k = r * MAXC + c;
@@ -554,22 +597,40 @@
   G._regionBox = function (R, g) {
     if (g.r2 < R.r0 - 1 || g.r1 > R.r1 + 1 || g.c2 < R.c0 - 1 || g.c1 > R.c1 + 1) return null;
     const cut = (v, lo, hi) => Math.max(lo - 8, Math.min(hi + 8, v));
+    const tx1 = this._d(R.X(g.c1)), ty1 = this._d(R.Y(g.r1));
     return {
-      x1: cut(this._d(R.X(g.c1)), R.dx0, R.dx1), x2: cut(this._d(R.X(g.c2 + 1)), R.dx0, R.dx1),
-      y1: cut(this._d(R.Y(g.r1)), R.dy0, R.dy1), y2: cut(this._d(R.Y(g.r2 + 1)), R.dy0, R.dy1),
+      x1: cut(tx1, R.dx0, R.dx1), x2: cut(this._d(R.X(g.c2 + 1)), R.dx0, R.dx1),
+      y1: cut(ty1, R.dy0, R.dy1), y2: cut(this._d(R.Y(g.r2 + 1)), R.dy0, R.dy1), tx1, ty1,
     };
   };
 
-  // An outline centred on the grid lines round a device box, `px` screen pixels wide.
+  // An outline centred on the grid lines round a device box, `px` screen pixels wide. Dashes start at
+  // the area's own corner, wherever the box was cut, so they stay in place as the view scrolls.
   G._outline = function (b, px, color, dash) {
     const ctx = this.ctx, dpr = this.dpr;
     const lw = Math.max(1, Math.round(px * dpr));
     const off = lw % 2 ? 0.5 : 0;
     ctx.strokeStyle = color;
     ctx.lineWidth = lw;
-    ctx.setLineDash(dash ? dash.map((d) => d * dpr) : []);
-    ctx.strokeRect(b.x1 + off, b.y1 + off, b.x2 - b.x1, b.y2 - b.y1);
+    if (!dash) {
+      ctx.strokeRect(b.x1 + off, b.y1 + off, b.x2 - b.x1, b.y2 - b.y1);
+      return;
+    }
+    ctx.setLineDash(dash.map((d) => d * dpr));
+    const x1 = b.x1 + off, x2 = b.x2 + off, y1 = b.y1 + off, y2 = b.y2 + off;
+    const line = (ax, ay, bx, by, phase) => {
+      ctx.lineDashOffset = phase;
+      ctx.beginPath();
+      ctx.moveTo(ax, ay);
+      ctx.lineTo(bx, by);
+      ctx.stroke();
+    };
+    line(x1, y1, x2, y1, b.x1 - b.tx1);
+    line(x1, y2, x2, y2, b.x1 - b.tx1);
+    line(x1, y1, x1, y2, b.y1 - b.ty1);
+    line(x2, y1, x2, y2, b.y1 - b.ty1);
     ctx.setLineDash([]);
+    ctx.lineDashOffset = 0;
   };
 
   G._paintSelection = function (R, g) {
@@ -604,17 +665,15 @@
         }
         this._outline(b, 2, BLUE);
         if (multi && ab) this._outline(ab, 1, BLUE);
-        const inView = (v, a, z) => v >= a && v <= z;
-        if (!this.editing && !this.touchUI && !s.wholeCols && !s.wholeRows &&
-            inView(b.x2, R.dx0, R.dx1) && inView(b.y2, R.dy0, R.dy1) && g.c2 <= R.c1 + 1 && g.r2 <= R.r1 + 1) {
-          const q = Math.round(7 * dpr), one = Math.max(1, Math.round(dpr));
-          const qx = b.x2 - Math.floor(q / 2), qy = b.y2 - Math.floor(q / 2);
-          ctx.fillStyle = '#ffffff';
-          ctx.fillRect(qx - one, qy - one, q + 2 * one, q + 2 * one);
-          ctx.fillStyle = BLUE;
-          ctx.fillRect(qx, qy, q, q);
-          this._fillSq = { x: b.x2 / dpr, y: b.y2 / dpr };
-        }
+      }
+      const spot = this._fillSq;
+      if (spot && spot.fixC === !!R.fixC && spot.fixR === !!R.fixR) {
+        const q = Math.round(7 * dpr), one = Math.max(1, Math.round(dpr));
+        const qx = Math.round(spot.x * dpr) - Math.floor(q / 2), qy = Math.round(spot.y * dpr) - Math.floor(q / 2);
+        ctx.fillStyle = '#ffffff';
+        ctx.fillRect(qx - one, qy - one, q + 2 * one, q + 2 * one);
+        ctx.fillStyle = BLUE;
+        ctx.fillRect(qx, qy, q, q);
       }
     }
     if (this.fillPreview) {

@@ -70,6 +70,8 @@
     this.vh = 0;
     this.dpr = 1;
     this._raf = 0;
+    this._full = true; // the next frame paints everything, not only what scrolling brought in
+    this._last = null; // what the last frame showed, for shifting it on the next scroll
     this._mfont = '';
     this._fontsAsked = new Set();
 
@@ -82,7 +84,7 @@
     this.ctx = this.canvas.getContext('2d');
     this._mctx = document.createElement('canvas').getContext('2d');
 
-    this.scroller.addEventListener('scroll', () => this.draw(), { passive: true });
+    this.scroller.addEventListener('scroll', () => this._frame(), { passive: true });
     // Size changes of the host, and changes of the pixel ratio (which come with a window resize).
     if (typeof ResizeObserver === 'function') new ResizeObserver(() => this.layout()).observe(host);
     window.addEventListener('resize', () => this.layout());
@@ -216,10 +218,16 @@
 
   // Paints in the next animation frame; calls before it coalesce.
   G.draw = function () {
+    this._full = true;
+    this._frame();
+  };
+
+  // A frame for scrolling alone may move what is painted and paint only what came into view.
+  G._frame = function () {
     if (this._raf) return;
     this._raf = requestAnimationFrame(() => {
       this._raf = 0;
-      this.paint();
+      this.paint(true);
     });
   };
 
@@ -229,6 +237,35 @@
 
   G.scrollY = function () {
     return this.scroller.scrollTop / this.z;
+  };
+
+  // Where the fill square sits (host px), or null: at the bottom-right corner of the selection when
+  // that corner shows, not while editing, after touch input or for whole rows or columns.
+  G._fillSpot = function (g, fz) {
+    const s = this.sel;
+    if (this.hideSel || this.editing || this.touchUI || s.wholeCols || s.wholeRows) return null;
+    const fixC = g.c2 < fz.fc, fixR = g.r2 < fz.fr;
+    const x = this.hw + this.cols.pos(g.c2 + 1) - (fixC ? 0 : this.scrollX());
+    const y = this.hh + this.rows.pos(g.r2 + 1) - (fixR ? 0 : this.scrollY());
+    const left = this.hw + (fixC ? 0 : fz.fw), top = this.hh + (fixR ? 0 : fz.fh);
+    if (x < left || y < top || x > this.vw / this.z || y > this.vh / this.z) return null;
+    return { x: x * this.z, y: y * this.z, fixC, fixR };
+  };
+
+  // Moving the painted rows gives what a full paint would only at a whole number of device pixels per
+  // sheet pixel (elsewhere rounding to device pixels can fall either way), by whole device pixels and
+  // over less than half the view, with no guide line across it and no drawing fixed by the frozen rows
+  // reaching into the rows that move.
+  G._canShift = function (dy, fz, rows) {
+    if (Math.abs(this._Z - Math.round(this._Z)) > 1e-9) return false;
+    if (!Number.isFinite(dy) || Math.abs(dy - Math.round(dy)) > 1e-6 || Math.abs(dy) > (rows.h * this._Z) / 2) return false;
+    if (this.resizeGuide || this._dragBox) return false;
+    if (!fz.fr) return true;
+    return !this.sheet().drawings.some((d, i) => {
+      if (d.kind !== 'chart' && d.kind !== 'pic' && d.kind !== 'picture') return false;
+      const b = this._viewBox(i, fz);
+      return b.top === this.hh && b.y + b.h > this.hh + fz.fh;
+    });
   };
 
   // ---- Zoom ----

@@ -35,12 +35,12 @@ function relsXml(list) {
   return DECL + `<Relationships xmlns="${PR}">` + list.map((r) => `<Relationship Id="${r.id}" Type="${r.type.includes('/') ? r.type : R + '/' + r.type}" Target="${r.target}"/>`).join('') + '</Relationships>';
 }
 
-async function workbook(spec) {
+async function workbook(plan) {
   const zip = new JSZip();
   const overrides = [['/xl/workbook.xml', CT + 'sheet.main+xml'], ['/xl/styles.xml', CT + 'styles+xml'], ['/xl/sharedStrings.xml', CT + 'sharedStrings+xml']];
   const wbRels = [{ id: 'rIdS', type: 'styles', target: 'styles.xml' }, { id: 'rIdT', type: 'sharedStrings', target: 'sharedStrings.xml' }];
   let sheetsXml = '';
-  (spec.sheets || []).forEach((sh, i) => {
+  (plan.sheets || []).forEach((sh, i) => {
     const n = i + 1;
     const path = `xl/worksheets/sheet${n}.xml`;
     wbRels.push({ id: 'rId' + n, type: 'worksheet', target: `worksheets/sheet${n}.xml` });
@@ -51,7 +51,7 @@ async function workbook(spec) {
       `<sheetFormatPr defaultRowHeight="15"/>${sh.before || ''}<sheetData>${sh.data || ''}</sheetData>${sh.after || ''}</worksheet>`);
     if (sh.rels) zip.file(`xl/worksheets/_rels/sheet${n}.xml.rels`, relsXml(sh.rels));
   });
-  for (const [p, text] of Object.entries(spec.parts || {})) {
+  for (const [p, text] of Object.entries(plan.parts || {})) {
     zip.file(p, text);
     const type = /tables\//.test(p) ? CT + 'table+xml' : /comments/.test(p) ? CT + 'comments+xml'
       : /drawings\/drawing/.test(p) ? 'application/vnd.openxmlformats-officedocument.drawing+xml'
@@ -63,12 +63,12 @@ async function workbook(spec) {
     '<Default Extension="xml" ContentType="application/xml"/><Default Extension="vml" ContentType="application/vnd.openxmlformats-officedocument.vmlDrawing"/>' +
     overrides.map(([p, t]) => `<Override PartName="${p}" ContentType="${t}"/>`).join('') + '</Types>');
   zip.file('_rels/.rels', relsXml([{ id: 'rId1', type: 'officeDocument', target: 'xl/workbook.xml' }]));
-  zip.file('xl/_rels/workbook.xml.rels', relsXml(wbRels.concat(spec.wbRels || [])));
-  zip.file('xl/workbook.xml', DECL + `<workbook xmlns="${MAIN}" xmlns:r="${R}"><workbookPr${spec.d1904 ? ' date1904="1"' : ''}/>` +
-    `<bookViews><workbookView activeTab="${spec.active || 0}"/></bookViews><sheets>${sheetsXml}</sheets>` +
-    (spec.names ? `<definedNames>${spec.names}</definedNames>` : '') + '<calcPr calcId="191029"/></workbook>');
-  zip.file('xl/styles.xml', spec.styles || STYLES);
-  const strings = spec.strings || [];
+  zip.file('xl/_rels/workbook.xml.rels', relsXml(wbRels.concat(plan.wbRels || [])));
+  zip.file('xl/workbook.xml', DECL + `<workbook xmlns="${MAIN}" xmlns:r="${R}"><workbookPr${plan.d1904 ? ' date1904="1"' : ''}/>` +
+    `<bookViews><workbookView activeTab="${plan.active || 0}"/></bookViews><sheets>${sheetsXml}</sheets>` +
+    (plan.names ? `<definedNames>${plan.names}</definedNames>` : '') + '<calcPr calcId="191029"/></workbook>');
+  zip.file('xl/styles.xml', plan.styles || STYLES);
+  const strings = plan.strings || [];
   zip.file('xl/sharedStrings.xml', DECL + `<sst xmlns="${MAIN}" count="${strings.length}" uniqueCount="${strings.length}">` +
     strings.map((s) => (s.startsWith('<') ? s : `<si><t>${esc(s)}</t></si>`)).join('') + '</sst>');
   return zip.generateAsync({ type: 'uint8array' });

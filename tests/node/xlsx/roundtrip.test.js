@@ -212,12 +212,12 @@ test('the parts a file holds but the program does not show are named once, in th
   const comments = '<comments xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><authors><author>a</author></authors>' +
     '<commentList><comment ref="B2" authorId="0"><text><t>note</t></text></comment></commentList></comments>';
   const cases = [
-    { spec: { sheets: [{ data: '', after: DV }, { data: '', rels: [{ id: 'rId3', type: 'comments', target: '../comments1.xml' }] }],
+    { plan: { sheets: [{ data: '', after: DV }, { data: '', rels: [{ id: 'rId3', type: 'comments', target: '../comments1.xml' }] }],
       parts: { 'xl/comments1.xml': comments } },
     text: 'This file’s drop-down lists and comments aren’t shown here, but they are kept when you save or share it.' },
-    { spec: { sheets: [{ data: '' }] }, text: null },
+    { plan: { sheets: [{ data: '' }] }, text: null },
   ];
-  for (const c of cases) assert.equal((await Z.importXlsx(await workbook(c.spec))).fileInfo.notShown, c.text);
+  for (const c of cases) assert.equal((await Z.importXlsx(await workbook(c.plan))).fileInfo.notShown, c.text);
   assert.equal(Z.ooxml.notShownText(['drop-down lists', 'shapes and text boxes', 'comments']),
     'This file’s drop-down lists, shapes and text boxes and comments aren’t shown here, but they are kept when you save or share it.');
   const book = await Z.importXlsx(corpusFile('xlsx/poi_WithChartSheet_pivot.xlsx'));

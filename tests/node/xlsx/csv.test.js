@@ -21,6 +21,8 @@ test('fields split on the separator used most, with quotes, doubled quotes and l
     ['"x"y,z', [['xy', 'z']]],
   ];
   for (const [text, rows] of cases) assert.deepEqual(Z.parseCSV(text), rows, JSON.stringify(text));
+  assert.deepEqual(Z.parseCSV('a, b, c\td', '\t'), [['a, b, c', 'd']], 'a known separator wins over counting');
+  assert.deepEqual(Z.importCSV('x, y\t1\n', 'tabs', '\t').sheets[0].cells.get(1).v, 1);
 });
 
 test('CSV fields are typed like input, except codes with leading zeros, long digit runs and formulas', () => {

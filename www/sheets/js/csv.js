@@ -1,6 +1,8 @@
 /* Comma- and tab-separated text: splitting it into rows of fields, reading it as a one-sheet workbook,
  * writing a sheet as CSV, and turning a file's bytes into text.
  * Adds to ZQX: parseCSV, importCSV, exportCSV, csvText.
+ * The separator is found from the text; a caller that knows it (a .tsv file is tab-separated even when
+ * its texts hold more commas than tabs) passes it as the last argument of parseCSV and importCSV.
  * Needs core.js, numfmt.js, input.js, eval.js (numText), book.js, recalc.js. */
 (function () {
   'use strict';
@@ -21,10 +23,10 @@
     return best;
   }
 
-  function parseCSV(text) {
+  function parseCSV(text, sep) {
     let t = String(text == null ? '' : text);
     if (t.charCodeAt(0) === 0xfeff) t = t.slice(1);
-    const d = delimiter(t);
+    const d = sep === ',' || sep === ';' || sep === '\t' ? sep : delimiter(t);
     const rows = [];
     let row = [];
     let i = 0;
@@ -78,12 +80,12 @@
     return s.trim() ? s : 'Sheet1';
   }
 
-  function importCSV(text, name) {
+  function importCSV(text, name, sep) {
     const book = ZQX.Book.blank(name || 'Spreadsheet');
     const sh = book.sheets[0];
     sh.name = sheetName(name);
     const styleOf = new Map();
-    parseCSV(text).forEach((fields, r) => {
+    parseCSV(text, sep).forEach((fields, r) => {
       if (r >= ZQX.MAXR) return;
       fields.forEach((field, c) => {
         if (field === '' || c >= MAXC) return;

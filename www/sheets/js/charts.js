@@ -2,7 +2,7 @@
  * to, colours, axis scales and number labels. Drawing is in charts-draw.js, the chart part of a file in
  * charts-xml.js.
  * Adds to ZQX.Charts: TYPES, PALETTE, palette, absRef, refCells, data, fromRange, niceScale, numLabel,
- * seriesKind. Needs core.js, formula.js, numfmt.js, book.js and ops-data.js (shownText). */
+ * seriesKind, numberOf. Needs core.js, formula.js, numfmt.js, book.js and ops-data.js (shownText). */
 (function () {
   'use strict';
   const ZQX = (window.ZQX = window.ZQX || {});

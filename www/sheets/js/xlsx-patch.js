@@ -2,8 +2,8 @@
  * rewritten (tab colour, the first sheet view, dimension, columns, merges, auto filter, drawing link,
  * conditional formats and the cell data); what it does not edit stays, moved along when rows or columns
  * were inserted or deleted, together with the sheet's tables, comments and note shapes.
- * Adds to ZQX.ooxml: replay, shiftedSheet, patchSheet. Needs formula.js, ops-shift.js (shiftSqref),
- * xlsx-xml.js, xlsx-sheetread.js, xlsx-sheetwrite.js. */
+ * Adds to ZQX.ooxml: replay, shiftedSheet, patchSheet, markSelected, replayChart, SHEET_ORDER.
+ * Needs formula.js, ops-shift.js (shiftSqref), xlsx-xml.js, xlsx-sheetread.js, xlsx-sheetwrite.js. */
 (function () {
   'use strict';
   const ZQX = (window.ZQX = window.ZQX || {});

@@ -1,6 +1,6 @@
 /* Opening an .xlsx or .xlsm package as a workbook: the workbook part, shared strings, styles, theme,
  * every sheet with its drawings, defined names and the facts about the file.
- * Adds to ZQX: importXlsx. Adds to ZQX.ooxml: readStrings, fileKind.
+ * Adds to ZQX: importXlsx. Adds to ZQX.ooxml: readStrings, fileKind, notShownText.
  * Needs the workbook scripts, xlsx-xml.js, xlsx-styles.js, xlsx-sheetread.js, xlsx-drawing.js and JSZip. */
 (function () {
   'use strict';

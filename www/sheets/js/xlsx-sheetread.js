@@ -2,7 +2,7 @@
  * panes, selection), columns, rows, cells with shared and array formulas, merges, the auto filter and
  * conditional formats. The cell data is read with text patterns straight from the part's text, because
  * it can be very large; the rest of the part goes through the DOM.
- * Adds to ZQX.ooxml: readSheet, readRule, cellValue (for the tests of single cells).
+ * Adds to ZQX.ooxml: readSheet, readRule, cellValue, itemText, splitSheetData.
  * Needs core.js, formula.js, xlsx-xml.js, xlsx-styles.js. */
 (function () {
   'use strict';

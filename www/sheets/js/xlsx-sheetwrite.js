@@ -2,7 +2,7 @@
  * large), columns, the sheet view with frozen panes and selection, the auto filter, merges and
  * conditional formats, a whole new worksheet part, and the shared strings part.
  * Adds to ZQX.ooxml: StringWriter, cellsXml, colsXml, viewXml, viewKids, filterXml, mergesXml, rulesXml,
- * dimension, newSheetXml. Every function takes `p`, the namespace prefix of the part ("" or "x:").
+ * dimension, newSheetXml, colorXml. Every function takes `p`, the namespace prefix of the part ("" or "x:").
  * Needs core.js, formula.js, xlsx-xml.js, xlsx-read.js (readStrings), xlsx-stylewrite.js. */
 (function () {
   'use strict';

@@ -1,6 +1,6 @@
 /* Reading the styles and theme parts of a workbook file: colours, fonts, fills, borders, number formats,
  * cell formats (one workbook style each) and the differential formats of conditional formats.
- * Adds to ZQX.ooxml: readColor, readFont, readFill, readBorder, readNumFmts, readStyles, readTheme.
+ * Adds to ZQX.ooxml: readColor, readFont, readFill, readBorder, readNumFmts, readStyles, readTheme, fmtCode.
  * Needs core.js (BUILTIN) and xlsx-xml.js. */
 (function () {
   'use strict';

@@ -18,7 +18,8 @@
  *   onDrawing(-1) when no drawing is selected any more.
  *   selectRange(g, active, noReveal): a third argument true leaves the scroll position alone.
  * State the owner may set before `draw()`: editRefs [{g, color}] or null, clip {s, g} or null, dark,
- * editing, hideSel, images (picture path → loaded image). Selection, zoom and scroll are the grid's.
+ * editing, hideSel, images (picture path → loaded image); scrolling alone reuses what was painted, so
+ * a change of any of them needs draw(). Selection, zoom and scroll are the grid's.
  * setBook and setSheet do not call onSelect; every other change of the selection does. The scrolling
  * element is `scroller` (its scroll events tell when the view moves under an open cell editor).
  * Scripts, in order: grid-text.js, grid.js, grid-paint.js, grid-drawings.js, grid-input.js; styles and
@@ -122,7 +123,7 @@
 
   G.setSheet = function (s) {
     const old = this.sheet();
-    if (old && s !== this.s) old.sel = Object.assign({}, this.sel, { sx: this.scrollX(), sy: this.scrollY() });
+    if (old) old.sel = Object.assign({}, this.sel, { sx: this.scrollX(), sy: this.scrollY() });
     this.s = s;
     const sh = this.sheet();
     if (!sh) return;

@@ -56,6 +56,24 @@ test('hit and rect follow column widths, row heights, hidden rows and the header
   await done(page);
 });
 
+test('a sheet without headings or grid lines starts at the view\'s corner and paints no lines', async () => {
+  const page = await gridWith(() => {
+    const b = bookOf({ B2: 'x' });
+    b.sheets[0].headings = false;
+    b.sheets[0].grid = false;
+    return b;
+  });
+  const r = await page.evaluate(async () => {
+    grid.select(1, 1);
+    await frames2();
+    return { hw: grid.hw, hh: grid.hh, a1: grid.rect(0, 0), hit: grid.hit(5, 5), around: ink(0, 0, 300, 200) - ink(60, 16, 72, 28), inB2: ink(66, 22, 60, 16) };
+  });
+  assert.deepEqual([r.hw, r.hh, r.a1, r.hit.area, r.hit.r, r.hit.c], [0, 0, { x: 0, y: 0, w: 64, h: 20 }, 'cell', 0, 0]);
+  assert.equal(r.around, 0, 'no lines or headers around B2');
+  assert.ok(r.inB2 > 5, 'its text is there');
+  await done(page);
+});
+
 test('frozen rows and columns stay put while the rest scrolls; hit-testing looks at them first', async () => {
   const page = await gridWith(() => {
     const b = bookOf({ A1: 'Name', B1: 'Jan', A2: 'Rent' });

@@ -48,7 +48,7 @@ ${scripts}
   window.ink = (x, y, w, h) => {
     const d = pixels(x, y, w, h);
     let n = 0;
-    for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 384) n++;
+    for (let i = 0; i < d.length; i += 4) if (d[i + 3] && d[i] + d[i + 1] + d[i + 2] < 384) n++;
     return n;
   };
   window.colorAt = (x, y) => Array.from(pixels(x, y, 1, 1).slice(0, 3));

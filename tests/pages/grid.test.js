@@ -578,10 +578,10 @@ test('a second click on a selected drawing asks to edit it; a right-click asks f
 test('painting: text flows into empty neighbours only, numbers right and text left, fills hide grid lines', async () => {
   const page = await gridWith(() => bookOf({
     A1: 'A long text flowing over its neighbours', A2: 'A long text stopped by B2', B2: 'x',
-    A3: '42', A4: 'left', C5: 'right aligned text that flows left',
+    A3: '42', A4: 'left', C5: 'right aligned text that flows left', P9: 'right aligned text that comes in from out of view',
   }));
   const r = await page.evaluate(async () => {
-    book.op(() => book.format(0, [{ r1: 4, c1: 2, r2: 4, c2: 2 }], { h: 'right' }));
+    book.op(() => book.format(0, [{ r1: 4, c1: 2, r2: 4, c2: 2 }, { r1: 8, c1: 15, r2: 8, c2: 15 }], { h: 'right' }));
     book.op(() => book.format(0, [{ r1: 6, c1: 1, r2: 6, c2: 1 }], { fill: '#ffff00' }));
     grid.select(19, 7);
     grid.refresh();
@@ -593,7 +593,7 @@ test('painting: text flows into empty neighbours only, numbers right and text le
     return {
       b1: inkIn('B1', 0.05, 0.95), c1: inkIn('C1', 0.05, 0.95), b2Right: inkIn('B2', 0.5, 0.95),
       a3Left: inkIn('A3', 0, 0.5), a3Right: inkIn('A3', 0.5, 1), a4Left: inkIn('A4', 0, 0.5), a4Right: inkIn('A4', 0.5, 1),
-      b5: inkIn('B5', 0.05, 0.95), d5: inkIn('D5', 0.05, 0.95),
+      b5: inkIn('B5', 0.05, 0.95), d5: inkIn('D5', 0.05, 0.95), m9: inkIn('M9', 0, 1), o9: box('O9').x > grid.vw,
       lineUnderText: line(b1.x, b1.y + 3), lineElsewhere: line(b1.x, b1.y + 3 + 60),
       fillLeft: line(b7.x, b7.y + 10), fillRight: line(b7.x + b7.w, b7.y + 10),
     };
@@ -603,6 +603,7 @@ test('painting: text flows into empty neighbours only, numbers right and text le
   assert.ok(r.a3Right > 10 && r.a3Left === 0, 'numbers right');
   assert.ok(r.a4Left > 10 && r.a4Right === 0, 'text left');
   assert.ok(r.b5 > 20 && r.d5 === 0, 'right-aligned text flows left');
+  assert.ok(r.o9 && r.m9 > 20, 'also from a cell out of view on the right: ' + r.m9);
   assert.deepEqual(r.lineUnderText, [255, 255, 255], 'no grid line under flowing text');
   assert.deepEqual(r.lineElsewhere, [218, 220, 224]);
   assert.deepEqual([r.fillLeft, r.fillRight], [[255, 255, 0], [255, 255, 0]]);

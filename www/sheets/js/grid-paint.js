@@ -283,24 +283,27 @@
 
   // ---- Text ----
 
+  // Text of the region's cells, of the 12 columns before it (text flowing in from the left) and, in
+  // the scrolling columns, of the 12 after it (right-aligned or centred text flowing in from the right).
   G._paintTexts = function (R) {
-    const sh = this.sheet();
+    const sh = this.sheet(), styles = this.book.styles;
     const look = Math.max(R.look, R.c0 - 12);
+    const ahead = R.fixC ? R.c1 : Math.min(MAXC - 1, R.c1 + 12);
     const anyMerges = sh.merges.length > 0;
     this._forgetText();
     for (let r = R.r0; r <= R.r1; r++) {
       const h = this.rows.size(r);
       if (!h) continue;
       const y = R.Y(r);
-      for (let c = look; c <= R.c1; c++) {
+      for (let c = look; c <= ahead; c++) {
         const k = r * MAXC + c;
         const cell = sh.cells.get(k);
         if (!cell || blank(cell.v)) continue;
-        // Cells out of view to the left matter only for text flowing in.
-        if (c < R.c0 && typeof cell.v !== 'string') continue;
+        if ((c < R.c0 || c > R.c1) && typeof cell.v !== 'string') continue;
+        if (c > R.c1 && !/^(right|center|centerContinuous)$/.test((styles[cell.s || 0] || {}).h)) continue;
         const w = this.cols.size(c);
         if (!w) continue;
-        if (R.covered.has(k) || (anyMerges && c < R.c0 && sh.mergeAt(r, c))) continue;
+        if (R.covered.has(k) || (anyMerges && (c < R.c0 || c > R.c1) && sh.mergeAt(r, c))) continue;
         this._paintText(R, r, c, cell, R.X(c), y, w, h, false);
       }
     }

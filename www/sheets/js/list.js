@@ -1,9 +1,11 @@
-// The spreadsheets list page: the records, search, new, open, share, save, duplicate, rename, delete
-// and settings. Loaded last, after the store, the services, the workbook engine, sheetstore.js,
-// listsearch.js and popup.js. Adds to window.ZQ:
+// The spreadsheets list page: the records, search, new, open, files handed over, share, save, duplicate,
+// rename, delete and settings. Loaded last, after the store, the hand-off, the services, the duplicate
+// check, the workbook engine with its file readers and writer, sheetstore.js, listsearch.js and popup.js.
+// Adds to window.ZQ:
 //   sheetList.refresh()               reads the records again and redraws
 //   sheetList.newSheet()              makes a blank workbook and opens it
 //   sheetList.openFiles(files)        opens one file, or adds several without opening
+//   sheetList.openDocFile(file, stay) opens (or with stay, only adds) one file → its record or null
 // Adds window.zqCommand ("new" makes a new spreadsheet).
 (function () {
   'use strict';
@@ -189,12 +191,11 @@
   }
 
   function decide(file) {
-    if (!ZQ.dedupe) return Promise.resolve({ act: 'new', name: file.name, hash: null });
     return ZQ.docs.list().then(function (list) { return ZQ.dedupe.check(file, list, 'spreadsheet'); });
   }
 
   function marks(result) {
-    return ZQ.dedupe && result.hash ? ZQ.dedupe.mark(result) : {};
+    return ZQ.dedupe.mark(result);
   }
 
   function visibleSheets(book) {
@@ -249,9 +250,8 @@
     });
   }
 
-  function openFiles(files) {
-    files = Array.prototype.slice.call(files || []);
-    if (files.length === 1) return openDocFile(files[0], false);
+  // Several files are added without opening any of them.
+  function addFiles(files) {
     var added = 0;
     return files.reduce(function (chain, file, i) {
       return chain.then(function () {
@@ -263,6 +263,23 @@
         : 'Added ' + added + ' of ' + files.length + ' files';
       ZQ.toast(msg, 4000);
       return refresh();
+    });
+  }
+
+  function openFiles(files) {
+    files = Array.prototype.slice.call(files || []);
+    return files.length === 1 ? openDocFile(files[0], false) : addFiles(files);
+  }
+
+  // Files handed over by the home page or the shell: this page's kinds are taken, the rest go on.
+  var TAKES = /\.(xlsx|xlsm|csv|tsv|xls)$/i;
+  function takeIncoming() {
+    return ZQ.handoff.take({
+      accepts: function (name) { return TAKES.test(String(name || '')); },
+      open: function (files, more) {
+        return files.length === 1 && !more ? openDocFile(files[0], false) : addFiles(files);
+      },
+      refuse: ONLY,
     });
   }
 
@@ -346,7 +363,9 @@
       if (e.key === 'Escape' && ZQ.ui.closeTop()) e.preventDefault();
     });
     window.addEventListener('pageshow', function (e) {
-      if (e.persisted) refresh();
+      if (!e.persisted) return;
+      refresh();
+      takeIncoming();
     });
     document.addEventListener('visibilitychange', function () {
       if (document.visibilityState === 'visible') refresh();
@@ -373,5 +392,5 @@
   bind();
   ZQ.theme.sync();
   if (takeNewParam()) newSheet();
-  else refresh().catch(failed('Could not read the spreadsheets: '));
+  else refresh().catch(failed('Could not read the spreadsheets: ')).then(takeIncoming);
 })();

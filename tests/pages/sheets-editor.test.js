@@ -417,3 +417,141 @@ test('the context menu copies, clears, inserts and deletes rows, fills and sorts
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test('typing into the formula bar edits the active cell; its buttons cancel and enter', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  await typeIn(page, 'old', 'ArrowUp');
+  await page.click('#fbar');
+  await page.keyboard.press('End');
+  await page.keyboard.type(' and new');
+  assert.equal(await page.evaluate(() => ZQX.page.ed && ZQX.page.ed.via), 'bar');
+  assert.equal(await page.locator('#cellEd').inputValue(), 'old and new', 'the cell mirrors the bar');
+  await page.click('#fxOk');
+  assert.deepEqual(await values(page, 'A1'), ['old and new']);
+  assert.equal(await nameBox(page), 'A1', 'the enter button does not move');
+  await page.click('#fbar');
+  await page.keyboard.type('!');
+  await page.click('#fxNo');
+  assert.deepEqual(await values(page, 'A1'), ['old and new']);
+  assert.equal(await page.locator('#fbar').inputValue(), 'old and new');
+  // A line break with Alt+Enter stays in the cell; the bar grows for it.
+  await page.keyboard.press('F2');
+  await page.keyboard.press('Alt+Enter');
+  await page.keyboard.type('second line');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await values(page, 'A1'), ['old and new\nsecond line']);
+  await page.keyboard.press('ArrowUp');
+  assert.ok(await page.locator('#fbar').evaluate((el) => el.offsetHeight > 40), 'the bar shows both lines');
+  await context.close();
+});
+
+// A finger tap through the browser's own touch input.
+async function tap(page, session, r, c) {
+  const p = await cellPoint(page, r, c);
+  const point = [{ x: p.x, y: p.y, id: 1 }];
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+test('by touch: a tap selects, a tap on the active cell edits, and Enter goes on to edit the next cell', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  const session = await context.newCDPSession(page);
+  await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await tap(page, session, 1, 1);
+  assert.equal(await nameBox(page), 'B2');
+  assert.equal(await editorText(page), null, 'a tap elsewhere only selects');
+  await tap(page, session, 1, 1);
+  assert.equal(await editorText(page), '');
+  assert.equal(await page.locator('#cellEd').evaluate((el) => el.style.pointerEvents), 'none', 'the opening tap does not land in the editor');
+  await page.keyboard.insertText('12');
+  await page.locator('#cellEd').press('Enter');
+  assert.deepEqual(await values(page, 'B2'), [12]);
+  assert.equal(await nameBox(page), 'B3');
+  assert.equal(await editorText(page), '', 'the next cell opens at once');
+  await page.locator('#cellEd').press('Escape');
+  // The context menu after touch input offers to edit the cell.
+  const p = await cellPoint(page, 0, 0);
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: p.x, y: p.y, id: 2 }] });
+  await page.locator('.zmenu').waitFor();
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  assert.ok((await page.locator('.zmenu button .t').allTextContents()).includes('Edit cell'));
+  await page.locator('.zmenu button', { hasText: 'Edit cell' }).click();
+  assert.equal(await editorText(page), '');
+  assert.equal(await nameBox(page), 'A1');
+  await context.close();
+});
+
+test('the fill handle continues a series; header edges resize every selected column; numbers widen their column', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  await typeIn(page, '1');
+  await typeIn(page, '2');
+  await page.locator('#nameBox').fill('A1:A2');
+  await page.locator('#nameBox').press('Enter');
+  const corner = await page.evaluate(() => {
+    const g = ZQX.page.grid;
+    const b = g.host.getBoundingClientRect();
+    const q = g.rect(1, 0);
+    return { x: b.left + q.x + q.w, y: b.top + q.y + q.h };
+  });
+  const to = await cellPoint(page, 4, 0);
+  await page.mouse.move(corner.x, corner.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 6 });
+  await page.mouse.up();
+  assert.deepEqual(await values(page, 'A3', 'A4', 'A5'), [3, 4, 5]);
+  assert.equal(await nameBox(page), 'A1:A5');
+
+  // Columns B:C selected by their headers; dragging C's right edge sizes both.
+  const head = (c) => page.evaluate((col) => {
+    const g = ZQX.page.grid;
+    const b = g.host.getBoundingClientRect();
+    const q = g.rect(0, col);
+    return { left: b.left + q.x, right: b.left + q.x + q.w, y: b.top + g.hh * g.z / 2 };
+  }, c);
+  const b = await head(1);
+  const c = await head(2);
+  await page.mouse.move(b.left + 20, b.y);
+  await page.mouse.down();
+  await page.mouse.move(c.left + 20, c.y, { steps: 3 });
+  await page.mouse.up();
+  assert.equal(await nameBox(page), 'B:C');
+  await page.mouse.move(c.right, c.y);
+  await page.mouse.down();
+  await page.mouse.move(c.right + 40, c.y, { steps: 4 });
+  await page.mouse.up();
+  assert.deepEqual(await page.evaluate(() => [1, 2, 3].map((i) => ZQX.page.sheet().colW(i))), [104, 104, 64]);
+  await page.keyboard.press('Control+z');
+  assert.deepEqual(await page.evaluate(() => [1, 2].map((i) => ZQX.page.sheet().colW(i))), [64, 64], 'one step');
+
+  // A number typed into a formatted cell of a column without its own width widens the column to fit.
+  await page.locator('#nameBox').fill('E1');
+  await page.locator('#nameBox').press('Enter');
+  await page.keyboard.press('Control+Shift+Digit1');
+  await typeIn(page, '123456789.5');
+  const width = await page.evaluate(() => ZQX.page.sheet().colW(4));
+  assert.ok(width > 64, 'widened to ' + width);
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.evaluate(() => ZQX.page.sheet().colW(4)), 64, 'the widening is its own step');
+  assert.deepEqual(await values(page, 'E1'), [123456789.5]);
+  await context.close();
+});
+
+test('the budget sample of the first start opens in the editor with its formulas and formats', async () => {
+  const { context, page } = await profiles.fresh('/index.html');
+  await page.waitForFunction(() => localStorage.getItem('zq-samples') === '1');
+  await page.goto(page.url().replace(/index\.html$/, 'sheets/index.html'));
+  await page.locator('#list .row', { hasText: 'Sample budget' }).click();
+  await page.waitForURL(/editor\.html\?id=dsample1sheet/);
+  await page.waitForFunction(() => window.ZQX && ZQX.page.book && document.getElementById('state').textContent === 'Saved');
+  assert.equal(await page.locator('#docName').textContent(), 'Sample budget');
+  assert.deepEqual(await page.locator('.tab').allTextContents(), ['Budget']);
+  assert.deepEqual(await cells(page, 'B7', 'D3'), [{ v: 2580, f: 'SUM(B2:B6)' }, { v: 24.5, f: 'C3-B3' }]);
+  assert.equal(await page.evaluate(() => ZQX.page.book.shownText(ZQX.page.book.cellAt(0, 6, 2))), '2,562.80');
+  await page.locator('#nameBox').fill('C3');
+  await page.locator('#nameBox').press('Enter');
+  await typeIn(page, '300');
+  assert.deepEqual(await values(page, 'D3', 'C7'), [40, 2578.3]);
+  assert.equal(await page.evaluate(() => ZQX.page.book.shownText(ZQX.page.book.cellAt(0, 6, 3))), '-1.70');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});

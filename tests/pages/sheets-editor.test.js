@@ -555,3 +555,55 @@ test('the budget sample of the first start opens in the editor with its formulas
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test('a selected picture moves with the arrow keys, ignores typing, deselects with Escape and goes with Delete', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  await page.evaluate(() => {
+    ZQX.page.change((book, snap) => book.addDrawing(snap.s, {
+      kind: 'picture', img: 'xl/media/none.png',
+      anchor: { from: { col: 1, colOff: 0, row: 1, rowOff: 0 }, ext: { cx: 952500, cy: 952500 } },
+    }));
+    ZQX.page.grid.selectDrawing(0);
+  });
+  const from = () => page.evaluate(() => ZQX.page.sheet().drawings[0].anchor.from);
+  const box = () => page.evaluate(() => ZQX.page.grid.drawBox(ZQX.page.sheet().drawings[0]));
+  const start = await box();
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('Shift+ArrowDown');
+  const moved = await box();
+  assert.deepEqual([Math.round(moved.x - start.x), Math.round(moved.y - start.y)], [2, 10]);
+  assert.equal((await from()).col, 1, 'the anchor keeps its kind');
+  await page.keyboard.type('abc');
+  assert.equal(await editorText(page), null, 'typing does nothing while a picture is selected');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => ZQX.page.grid.drawSel), -1);
+  await page.evaluate(() => ZQX.page.grid.selectDrawing(0));
+  await page.keyboard.press('Delete');
+  assert.equal(await page.evaluate(() => ZQX.page.sheet().drawings.length), 0);
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.evaluate(() => ZQX.page.sheet().drawings.length), 1);
+  await context.close();
+});
+
+test('parts of an opened file that are not shown are told once per spreadsheet; embedded, the title bar goes', async () => {
+  const { context, page, id } = await newWorkbook(profiles);
+  const note = 'This file’s comments aren’t shown here, but they are kept when you save or share it.';
+  await page.evaluate(async ([key, text]) => {
+    const book = await ZQ.books.get(key);
+    book.fileInfo = { app: 'Microsoft Excel', notShown: text, ext: 'xlsx' };
+    await ZQ.books.put(key, book);
+  }, [id, note]);
+  await page.reload();
+  assert.equal(await toastSays(page, note), note);
+  await page.evaluate(() => ZQ.toast(''));
+  await page.reload();
+  await page.waitForFunction(() => window.ZQX && ZQX.page.book && document.getElementById('state').textContent);
+  await page.waitForTimeout(500);
+  assert.notEqual(await page.locator('#zqToast').count() ? await toast(page) : '', note);
+
+  await page.goto(page.url() + '&embed=1');
+  await page.waitForFunction(() => window.ZQX && ZQX.page.book);
+  assert.equal(await page.locator('#titleBar').isHidden(), true);
+  assert.equal(await page.locator('#grid').isVisible(), true);
+  await context.close();
+});

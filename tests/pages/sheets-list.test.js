@@ -206,6 +206,19 @@ test('opening files: CSV and TSV open in the editor, the same file again opens t
   assert.match(page.url(), /index\.html/, 'several files are added without opening');
   await page.waitForFunction(() => document.querySelectorAll('#list .row').length === 3);
 
+  // A changed file of the same name: the question, and Replace keeps the record with the new contents.
+  await page.locator('#fileIn').setInputFiles(file('Prices.csv', 'Item,Price\nTea,3\n'));
+  await page.locator('.sheet', { hasText: 'Already in RE Zivare' }).waitFor();
+  await page.locator('.sheet button', { hasText: 'Replace' }).click();
+  await page.waitForURL(new RegExp('editor\\.html\\?id=' + doc.id));
+  await ready(page);
+  assert.deepEqual(await values(page, 'B2', 'A3'), [3, null]);
+  const replaced = (await readStore(page, 'zq-sheets', 'docs')).find((d) => d.id === doc.id);
+  assert.notEqual(replaced.srcHash, doc.srcHash);
+  assert.equal(replaced.name, 'Prices');
+  await page.goto(page.url().replace(/editor\.html.*$/, 'index.html'));
+  await page.waitForFunction(() => window.ZQ && ZQ.sheetList);
+
   for (const [name, msg] of [
     ['old.xls', 'Old .xls files (Excel 97–2003) can’t be opened. Open it in Excel or Numbers and export it as .xlsx first.'],
     ['sheet.ods', 'Only Excel .xlsx and .csv files can be opened. Export this file as .xlsx first.'],

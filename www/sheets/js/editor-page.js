@@ -15,7 +15,6 @@
   var ZQ = window.ZQ;
   var MAXC = 16384;
   var ZOOM_STEPS = [50, 75, 100, 125, 150, 200];
-  var STATUS_CELLS = 2000000;
 
   var P = ZQX.page = {
     id: null,
@@ -170,7 +169,7 @@
       var b = sh.bounds();
       var r2 = Math.min(g.r2, b.r2), c2 = Math.min(g.c2, b.c2);
       var count = 0, nums = 0, sum = 0;
-      if (r2 >= g.r1 && c2 >= g.c1 && (r2 - g.r1 + 1) * (c2 - g.c1 + 1) <= STATUS_CELLS * 50) {
+      if (r2 >= g.r1 && c2 >= g.c1) {
         sh.keysIn(g.r1, g.c1, r2, c2).forEach(function (k) {
           var cell = sh.cells.get(k);
           var v = cell && cell.v;

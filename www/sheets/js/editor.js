@@ -39,7 +39,6 @@
   // The workbook as an Excel file, written into the kept original when there is one.
   P.exportFile = function (how) {
     if (P.ed && !P.commit(null)) return Promise.resolve();
-    if (!ZQX.exportXlsx) return ZQ.ui.message('', 'Could not make the Excel file: Excel files can’t be written on this page.');
     var book = P.book;
     return ZQ.srcs.get(book.source).then(function (bytes) {
       return ZQX.exportXlsx(book, bytes);

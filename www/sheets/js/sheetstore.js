@@ -139,7 +139,6 @@
   function exportDoc(rec, how) {
     return load(rec.id).then(function (got) {
       var book = got.book;
-      if (!window.ZQX.exportXlsx) throw new Error('Excel files can’t be written on this page.');
       return ZQ.srcs.get(book.source).then(function (bytes) {
         return window.ZQX.exportXlsx(book, bytes);
       }).then(function (blob) {

@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const { startProfiles, readStore, ready, values, toastSays } = require('./sheets-kit.js');
 
-const CORPUS = '/work/shared/corpus';
+const CORPUS = path.resolve(__dirname, '../../../shared/corpus');
 let profiles;
 let tmp;
 before(async () => {

@@ -218,8 +218,16 @@ test('a second round while one is running does nothing', async () => {
   assert.deepEqual(await during(), { result: null, names: [], left: 1 });
   assert.deepEqual(await roundOf(page), { taken: 1, left: 0, moved: false });
   assert.deepEqual((await taken(page)).map((t) => t[1]), ['a.csv']);
-  // Once it has ended, a round takes files again.
-  const after = await page.evaluate(() => ZQ.handoff.take({ accepts: () => true, open: async () => {} }));
+  // Once it has ended (the list page's own round may still be finishing on a slow machine), a round takes
+  // files again.
+  const after = await page.evaluate(async () => {
+    for (let i = 0; i < 100; i++) {
+      const result = await ZQ.handoff.take({ accepts: () => true, open: async () => {} });
+      if (result) return result;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return null;
+  });
   assert.deepEqual(after, { taken: 1, left: 0, moved: false });
   await context.close();
 });

@@ -210,6 +210,10 @@ test('a second round while one is running does nothing', async () => {
   await offer(page, [{ name: 'a.csv', url: '/incoming/1/a.csv' }], '/sheets/index.html');
   // While the first round imports, another file waits: a second round leaves it alone.
   const during = () => page.evaluate(async (k) => {
+    // The first round clears the waiting list before it imports; the next file arrives after that.
+    for (let i = 0; i < 500 && JSON.parse(sessionStorage.getItem(k) || '[]').length; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    }
     sessionStorage.setItem(k, JSON.stringify([{ name: 'b.csv', url: '/incoming/2/b.csv' }]));
     const names = [];
     const result = await ZQ.handoff.take({ accepts: () => true, open: async (files) => names.push(...files.map((f) => f.name)) });
@@ -218,16 +222,8 @@ test('a second round while one is running does nothing', async () => {
   assert.deepEqual(await during(), { result: null, names: [], left: 1 });
   assert.deepEqual(await roundOf(page), { taken: 1, left: 0, moved: false });
   assert.deepEqual((await taken(page)).map((t) => t[1]), ['a.csv']);
-  // Once it has ended (the list page's own round may still be finishing on a slow machine), a round takes
-  // files again.
-  const after = await page.evaluate(async () => {
-    for (let i = 0; i < 100; i++) {
-      const result = await ZQ.handoff.take({ accepts: () => true, open: async () => {} });
-      if (result) return result;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    return null;
-  });
+  // Once it has ended, a round takes files again.
+  const after = await page.evaluate(() => ZQ.handoff.take({ accepts: () => true, open: async () => {} }));
   assert.deepEqual(after, { taken: 1, left: 0, moved: false });
   await context.close();
 });

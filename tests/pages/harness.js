@@ -7,7 +7,8 @@ const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const ROOT = path.resolve(__dirname, '../..');
-const SERVER = path.join(ROOT, 'build', 'tarvel-serve');
+// TARVEL_SERVE points at another build's server (parallel work in one checkout uses separate builds).
+const SERVER = process.env.TARVEL_SERVE || path.join(ROOT, 'build', 'tarvel-serve');
 const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
 
 // As root Chromium runs only without its sandbox; the rest keeps it off a network this machine lacks.

@@ -39,7 +39,7 @@
     } else if (e.key === 'Escape') {
       g.selectDrawing(-1);
     } else if (e.key === 'Enter') {
-      if (P.chartDialog) P.chartDialog(i);
+      P.chartDialog(i);
     } else if (d) {
       var step = e.shiftKey ? 10 : 2;
       var old = P.sheet().drawings[i];

@@ -215,7 +215,7 @@
       onFillDown: function () { P.fillDownAuto(); },
       onResize: function (axis, i, size) { P.resizeLines(axis, i, size); },
       onAutofit: function (axis, i) { P.autofit(axis, [i]); },
-      onDrawing: function (i, how, at) { if (P.drawingMenu) P.drawingMenu(i, how, at); },
+      onDrawing: function (i, how, at) { P.drawingMenu(i, how, at); },
       onDrawingChange: function (i, anchor) {
         P.change(function (book, snap) { book.updateDrawing(snap.s, i, { anchor: anchor }); });
       },
@@ -239,10 +239,7 @@
     $('bShare').addEventListener('click', function () { P.exportFile('share'); });
     $('bFiles').addEventListener('click', function () { P.exportFile('save'); });
     $('bMore').addEventListener('click', function () { P.pageMenu(); });
-    $('bFx').addEventListener('click', function () {
-      if (P.functionList) P.functionList();
-      else if (!P.ed) P.startEdit('=', 'enter');
-    });
+    $('bFx').addEventListener('click', P.functionList);
     $('stat').addEventListener('click', function () {
       var text = $('stat').textContent;
       if (!text) return;

@@ -421,8 +421,8 @@
     rowcol: function (at) { ZQX.popup.open(at, P.rowColItems()); },
     sum: function (at) { if (P.sumMenu) P.sumMenu(at); },
     sort: function (at) { if (P.dataMenu) P.dataMenu(at); },
-    cf: function (at) { if (P.cfMenu) P.cfMenu(at); },
-    chart: function (at) { if (P.chartMenu) P.chartMenu(at); },
+    cf: function (at) { P.cfMenu(at); },
+    chart: function (at) { P.chartMenu(at); },
     freeze: function (at) { if (P.freezeMenu) P.freezeMenu(at); },
   };
 

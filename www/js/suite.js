@@ -1,5 +1,5 @@
 // The home page: every file of every editor, search, filters, new files, opening files, shared settings
-// and the samples of the first start. Loaded last, after store, handoff, native, ui and search.
+// and the samples of the first start. Loaded last, after store, handoff, native, ui, search and settings.
 // Adds to window.ZQ:
 //   kv             the shared settings: read from the documents database, written to all five
 //   home.refresh() reads the lists again and redraws;  home.addSamples() → whether samples were added
@@ -170,50 +170,12 @@
     panel.body.querySelector('a').focus();
   }
 
-  function choice(buttons, current) {
-    return buttons.map(function (b) {
-      return '<button type="button" class="seg' + (b[0] === current ? ' on' : '') + '" data-v="' + b[0] +
-        '" aria-pressed="' + (b[0] === current) + '">' + b[1] + '</button>';
-    }).join('');
-  }
-
-  function mark(group, value) {
-    Array.prototype.forEach.call(group.querySelectorAll('button'), function (b) {
-      var on = b.getAttribute('data-v') === value;
-      b.classList.toggle('on', on);
-      b.setAttribute('aria-pressed', String(on));
-    });
-  }
-
   function openSettings() {
-    var body = document.createElement('div');
-    body.className = 'settings';
-    body.innerHTML =
-      '<h4>Appearance</h4><div class="segs" id="setTheme">' +
-      choice([['auto', 'Automatic'], ['light', 'Light'], ['dark', 'Dark']], ZQ.theme.get()) + '</div>' +
-      '<h4>Saving</h4><div class="segs" id="setSave">' +
-      choice([['off', 'Ask when closing'], ['on', 'Autosave']], '') + '</div>' +
-      '<p class="note">These apply to documents, spreadsheets and presentations alike.</p>' +
-      '<div class="about"><img src="img/logo.svg" alt="" width="36" height="36"><div><b>RE Zivare</b>' +
-      '<p>Your files are kept only on this device. Nothing is uploaded.</p></div></div>';
-    var themes = body.querySelector('#setTheme');
-    var saving = body.querySelector('#setSave');
-    themes.addEventListener('click', function (e) {
-      var b = e.target.closest('button');
-      if (!b) return;
-      ZQ.theme.set(b.getAttribute('data-v'));
-      mark(themes, ZQ.theme.get());
+    ZQ.settings.open({
+      note: 'These apply to documents, spreadsheets and presentations alike.',
+      logo: '<img src="img/logo.svg" alt="" width="36" height="36">',
+      about: 'Your files are kept only on this device. Nothing is uploaded.',
     });
-    saving.addEventListener('click', function (e) {
-      var b = e.target.closest('button');
-      if (!b) return;
-      var v = b.getAttribute('data-v');
-      mark(saving, v);
-      ZQ.kv.set('autosave', v === 'on');
-    });
-    ZQ.kv.get('autosave', false).then(function (on) { mark(saving, on ? 'on' : 'off'); });
-    ZQ.ui.sheet({ title: 'Settings', body: body, buttons: [{ t: 'Done', cls: 'primary' }], focus: false });
-    themes.querySelector('.on').focus();  // the keyboard starts inside the panel
   }
 
   function openChosen(files) {

@@ -1,6 +1,7 @@
 // The spreadsheets list page: the records, search, new, open, files handed over, share, save, duplicate,
 // rename, delete and settings. Loaded last, after the store, the hand-off, the services, the duplicate
-// check, the workbook engine with its file readers and writer, sheetstore.js, listsearch.js and popup.js.
+// check, the workbook engine with its file readers and writer, sheetstore.js, listsearch.js, popup.js and
+// settings.js.
 // Adds to window.ZQ:
 //   sheetList.refresh()               reads the records again and redraws
 //   sheetList.newSheet()              makes a blank workbook and opens it
@@ -285,52 +286,13 @@
 
   // ---- settings ----
 
-  function choice(buttons, current) {
-    return buttons.map(function (b) {
-      return '<button type="button" class="seg' + (b[0] === current ? ' on' : '') + '" data-v="' + b[0] +
-        '" aria-pressed="' + (b[0] === current) + '">' + b[1] + '</button>';
-    }).join('');
-  }
-
-  function mark(group, value) {
-    Array.prototype.forEach.call(group.querySelectorAll('button'), function (b) {
-      var on = b.getAttribute('data-v') === value;
-      b.classList.toggle('on', on);
-      b.setAttribute('aria-pressed', String(on));
-    });
-  }
-
   function openSettings() {
-    var body = document.createElement('div');
-    body.className = 'settings';
-    body.innerHTML =
-      '<h4>Appearance</h4><div class="segs" id="setTheme">' +
-      choice([['auto', 'Automatic'], ['light', 'Light'], ['dark', 'Dark']], ZQ.theme.get()) + '</div>' +
-      '<h4>Saving</h4><div class="segs" id="setSave">' + choice([['off', 'Ask when closing'], ['on', 'Autosave']], '') + '</div>' +
-      '<p class="note">With Ask when closing, unsaved changes ask Save or Don’t Save when you close a spreadsheet.</p>' +
-      '<div class="about">' + $('logoTpl').innerHTML + '<div><b>RE Zivare</b> <span id="setVer"></span>' +
-      '<p>Spreadsheets are kept only on this device. Nothing is uploaded.</p></div></div>';
-    var themes = body.querySelector('#setTheme');
-    var saving = body.querySelector('#setSave');
-    themes.addEventListener('click', function (e) {
-      var b = e.target.closest('button');
-      if (!b) return;
-      ZQ.theme.set(b.getAttribute('data-v'));
-      mark(themes, ZQ.theme.get());
+    ZQ.settings.open({
+      note: 'With Ask when closing, unsaved changes ask Save or Don’t Save when you close a spreadsheet.',
+      logo: $('logoTpl').innerHTML,
+      about: 'Spreadsheets are kept only on this device. Nothing is uploaded.',
+      version: true,
     });
-    saving.addEventListener('click', function (e) {
-      var b = e.target.closest('button');
-      if (!b) return;
-      var v = b.getAttribute('data-v');
-      mark(saving, v);
-      ZQ.kv.set('autosave', v === 'on');
-    });
-    ZQ.kv.get('autosave', false).then(function (on) { mark(saving, on ? 'on' : 'off'); });
-    ZQ.native.version().then(function (v) {
-      if (v) body.querySelector('#setVer').textContent = 'version ' + v;
-    });
-    ZQ.ui.sheet({ title: 'Settings', body: body, buttons: [{ t: 'Done', cls: 'primary' }], focus: false });
-    themes.querySelector('.on').focus();
   }
 
   // ---- page ----

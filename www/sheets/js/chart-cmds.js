@@ -387,7 +387,8 @@
   P.chartDialog = function (i) {
     var s = P.grid.s;
     var d = P.sheet().drawings[i];
-    if (!d || d.kind !== 'chart' || !d.chart) return;
+    // A double click can ask twice (the grid and the selection frame both see it).
+    if (!d || d.kind !== 'chart' || !d.chart || document.querySelector('.chart-dlg')) return;
     var chart = d.chart;
     if (chart.type === 'unknown' || !isKey(typeKey(chart))) {
       ZQ.toast('This kind of chart can’t be edited here; it is kept as it is.');

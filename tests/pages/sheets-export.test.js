@@ -1,6 +1,6 @@
 'use strict';
 // Exporting from the sheet editor: the .xlsx offered by "Save to Files" after formatting, sorting,
-// filtering and adding a chart opens in LibreOffice Calc (headless) with those features; the CSV of
+// filtering, adding a chart and a conditional format opens in LibreOffice Calc (headless) with those features; the CSV of
 // the shown sheet. The LibreOffice part is skipped, saying so, when soffice is not installed.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -31,7 +31,7 @@ async function download(page, click) {
   return file;
 }
 
-test('an exported workbook keeps formatting, sort order, filter and chart in LibreOffice', async (t) => {
+test('an exported workbook keeps formatting, sort order, filter, chart and conditional format in LibreOffice', async (t) => {
   const { context, page } = await newWorkbook(profiles);
   for (const row of [['Fruit', 'Kg'], ['pear', '30'], ['apple', '10'], ['fig', '20']]) {
     await typeIn(page, row[0], 'Tab');
@@ -44,14 +44,14 @@ test('an exported workbook keeps formatting, sort order, filter and chart in Lib
   await page.click('#toolbar [data-menu="sort"]');
   await page.locator('.zmenu button', { hasText: 'Sort A → Z' }).click();
   await page.click('[data-act="filter"]');
-  // The chart goes in through the engine: the page has no chart command yet.
-  await page.evaluate(() => {
-    const P = ZQX.page;
-    const chart = ZQX.Charts.fromRange(P.book, 0, ZQX.parseRange('A1:B4'), 'col');
-    P.change((book, snap) => book.addDrawing(snap.s, {
-      kind: 'chart', chart, anchor: { kind: 'two', from: { r: 0, c: 3, dx: 0, dy: 0 }, to: { r: 14, c: 10, dx: 0, dy: 0 } },
-    }));
-  });
+  await page.evaluate(() => ZQX.page.goTo('A1:B4'));
+  await page.click('#toolbar [data-menu="chart"]');
+  await page.locator('.zmenu button', { hasText: 'Column' }).first().click();
+  await page.evaluate(() => ZQX.page.goTo('B2:B4'));
+  await page.click('#toolbar [data-menu="cf"]');
+  await page.locator('.zmenu button', { hasText: 'Greater than…' }).click();
+  await page.fill('#cfValue', '15');
+  await page.click('.sheet .btn.primary');
   const file = await download(page, () => page.click('#bFiles'));
   assert.match(path.basename(file), /\.xlsx$/);
   const csv = await download(page, async () => {
@@ -70,11 +70,15 @@ test('an exported workbook keeps formatting, sort order, filter and chart in Lib
   const out = path.dirname(file);
   execFileSync('soffice', ['--headless', '--convert-to', 'fods', '--outdir', out, file], { stdio: 'ignore', timeout: 120000 });
   const flat = fs.readFileSync(file.replace(/\.xlsx$/, '.fods'), 'utf8');
-  // The cells come after the sheet's shapes (the chart carries texts of its own).
-  const cellsPart = flat.slice(flat.indexOf('</table:shapes>'));
+  // The cells' texts, without the chart's own (it sits in the cell it is anchored to).
+  const cellsPart = flat.slice(flat.indexOf('<table:table-row')).replace(/<draw:frame[\s\S]*?<\/draw:frame>/g, '');
   const texts = [...cellsPart.matchAll(/<text:p>([^<]*)<\/text:p>/g)].map((m) => m[1]);
   assert.deepEqual(texts.slice(0, 8), ['Fruit', 'Kg', 'apple', '10', 'fig', '20', 'pear', '30']);
   assert.match(flat, /fo:font-weight="bold"/);
   assert.match(flat, /table:display-filter-buttons="true"/);
   assert.match(flat, /<draw:object draw:notify-on-update-of-ranges="[^"]*Sheet1\.B2:Sheet1\.B4/);
+  // 480 × 288 px is 5 × 3 inches.
+  assert.match(flat, /<draw:frame [^>]*svg:width="5\.0\d*in" svg:height="(3\.0|2\.99)\d*in"/);
+  assert.match(flat, /<calcext:conditional-format calcext:target-range-address="Sheet1\.B2:Sheet1\.B4"/);
+  assert.match(flat, /calcext:value="&gt;15"/);
 });

@@ -316,6 +316,53 @@ test('filter column menu: values in number order with counts, blanks, criteria o
   await context.close();
 });
 
+// Each column of one filtered table, and the order its column menu lists the texts in.
+const LIST_ORDERS = [
+  { name: 'whole numbers by value', typed: ['10', '2', '1'], listed: ['1', '2', '10'] },
+  { name: 'negative and decimal numbers by value', typed: ['-5', '1.5', '-10', '1.25'], listed: ['-10', '-5', '1.25', '1.5'] },
+  { name: 'formatted numbers by value', typed: ['$1,000', '$200', '$30'], listed: ['$30', '$200', '$1,000'] },
+  { name: 'text in natural order, case aside', typed: ['item 10', 'Item 9', 'apple', 'Banana'], listed: ['apple', 'Banana', 'Item 9', 'item 10'] },
+];
+
+test('the column menu lists numbers by value and text in natural order', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  const rows = [LIST_ORDERS.map((x, i) => 'Case ' + (i + 1))];
+  for (let r = 0; r < 4; r++) rows.push(LIST_ORDERS.map((x) => (r < x.typed.length ? x.typed[r] : null)));
+  await typeRows(page, 'A1', rows);
+  await goTo(page, 'A1');
+  await page.click('[data-act="filter"]');
+  for (const [c, t] of LIST_ORDERS.entries()) {
+    await filterButton(page, 0, c);
+    const listed = (await checkList(page)).map((x) => x[0]).filter((x) => x !== '(Select all)' && x !== '(Blanks)');
+    assert.deepEqual(listed, t.listed, t.name);
+    await panelButton(page, 'Cancel').click();
+  }
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('menus name a column by its heading as shown, or by its letters', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  await typeRows(page, 'A1', [['1/15/2024', 'TRUE', null, 'Cost'], [1, 2, 3, 4], [5, 6, 7, 8]]);
+  await goTo(page, 'A1');
+  await page.click('[data-act="filter"]');
+  const titles = [];
+  for (let c = 0; c < 4; c++) {
+    await filterButton(page, 0, c);
+    titles.push(await panel(page).locator('.hd b').textContent());
+    await panelButton(page, 'Cancel').click();
+  }
+  const shown = await page.evaluate(() => ZQX.page.book.shownText(ZQX.page.book.cellAt(0, 0, 0)));
+  assert.match(shown, /2024/);
+  assert.deepEqual(titles, [shown, 'TRUE', 'Column C', 'Cost']);
+
+  await dataMenu(page, 'Custom sort…');
+  await panel(page).locator('#sortHead').check();
+  assert.deepEqual(await panel(page).locator('#sortBy option').allTextContents(), [shown, 'TRUE', 'Column C', 'Cost']);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('the filter needs a table with more than one row', async () => {
   const { context, page } = await newWorkbook(profiles);
   await typeIn(page, 'alone');
@@ -323,5 +370,132 @@ test('the filter needs a table with more than one row', async () => {
   await page.click('[data-act="filter"]');
   assert.equal(await toast(page), 'Select a table of data with a heading row first.');
   assert.equal(await page.evaluate(() => ZQX.page.sheet().af), null);
+  await context.close();
+});
+
+// ---- Printing ----
+
+// The print service is the browser's print(): a stub keeps what the print area held at that moment.
+const stubPrint = (page) => page.evaluate(() => {
+  window.printed = [];
+  window.print = () => window.printed.push({
+    title: document.title,
+    printing: document.body.classList.contains('printing'),
+    html: document.getElementById('printArea').innerHTML,
+  });
+});
+
+// The printed sheets as data: the page rule, then per sheet its heading, column widths, zoom and cells.
+const lastPrint = (page) => page.evaluate(() => {
+  const job = window.printed[window.printed.length - 1];
+  if (!job) return null;
+  const holder = document.createElement('div');
+  holder.innerHTML = job.html;
+  return {
+    title: job.title,
+    printing: job.printing,
+    page: holder.querySelector('style').textContent,
+    sheets: [...holder.querySelectorAll('.print-sheet')].map((sec) => {
+      const table = sec.querySelector('table');
+      return {
+        head: sec.querySelector('.print-head') ? sec.querySelector('.print-head').textContent : null,
+        cols: [...table.querySelectorAll('col')].map((col) => col.style.width),
+        zoom: table.style.zoom,
+        rows: [...table.querySelectorAll('tr')].map((tr) => [...tr.querySelectorAll('td')].map((td) => ({
+          t: td.textContent,
+          span: td.colSpan,
+          bold: td.style.fontWeight === 'bold',
+          align: td.style.textAlign,
+          grid: td.style.borderTop === '0.5pt solid rgb(208, 208, 208)',
+        }))),
+      };
+    }),
+  };
+});
+
+// Opens the print dialog with Ctrl+P, sets its options and presses Print….
+async function print(page, { what, paper, land = false, fit = true, grid = false } = {}) {
+  await page.keyboard.press('Control+p');
+  const dialog = panel(page);
+  assert.equal(await dialog.locator('.hd b').textContent(), 'Print or save as PDF');
+  if (what) await dialog.locator('#prWhat').selectOption({ label: what });
+  if (paper) await dialog.locator('#prPaper').selectOption({ label: paper });
+  await dialog.locator('#prLand').setChecked(land);
+  await dialog.locator('#prFit').setChecked(fit);
+  await dialog.locator('#prGrid').setChecked(grid);
+  await panelButton(page, 'Print…').click();
+}
+
+test('printing puts the sheet as a table in the print area, with the chosen paper, and clears it afterwards', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  await stubPrint(page);
+  await print(page);
+  assert.equal(await toast(page), 'There is nothing to print on this sheet.');
+  assert.deepEqual(await page.evaluate(() => window.printed), []);
+
+  await typeRows(page, 'A1', [['Title'], ['Item', 'Secret', 1234.5]]);
+  await goTo(page, 'A1:C1');
+  await page.click('#toolbar [data-menu="merge"]');
+  await page.locator('.zmenu button', { hasText: 'Merge & centre' }).click();
+  await goTo(page, 'A2');
+  await page.click('[data-act="b"]');
+  await goTo(page, 'B2');
+  await page.click('#toolbar [data-menu="rowcol"]');
+  await page.locator('.zmenu button', { hasText: /^Hide column$/ }).click();
+
+  await page.keyboard.press('Control+p');
+  assert.deepEqual(await panel(page).locator('#prWhat option').allTextContents(), ['This sheet', 'Every sheet'],
+    'the selected cells are offered only for more than one cell');
+  assert.equal(await panel(page).locator('.note').textContent(), 'The print window also offers “Save as PDF”.');
+  await panelButton(page, 'Cancel').click();
+
+  await print(page, { paper: 'Legal', land: true });
+  const job = await lastPrint(page);
+  assert.equal(job.title, await page.evaluate(() => ZQX.page.book.name));
+  assert.equal(job.printing, true);
+  assert.equal(job.page, '@page{size:1008pt 612pt;margin:36pt}');
+  assert.equal(job.sheets.length, 1);
+  const sheet = job.sheets[0];
+  assert.equal(sheet.head, null);
+  assert.equal(sheet.cols.length, 2, 'the hidden column is left out');
+  assert.equal(sheet.zoom, '');
+  assert.deepEqual(sheet.rows.map((row) => row.map((td) => [td.t, td.span])), [[['Title', 2]], [['Item', 1], ['1234.5', 1]]]);
+  assert.deepEqual(sheet.rows[1].map((td) => [td.bold, td.align, td.grid]), [[true, 'left', false], [false, 'right', false]]);
+  await page.waitForFunction(() => document.getElementById('printArea').innerHTML === '' && !document.body.classList.contains('printing'));
+
+  // The selected cells, with grid lines.
+  await goTo(page, 'A2:C2');
+  await print(page, { what: 'The selected cells', grid: true });
+  const part = (await lastPrint(page)).sheets[0];
+  assert.deepEqual(part.rows.map((row) => row.map((td) => [td.t, td.grid])), [[['Item', true], ['1234.5', true]]]);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('printing every sheet heads each with its name and skips empty ones; a wide sheet is fitted to the page', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  await stubPrint(page);
+  await typeIn(page, 'first');
+  await page.click('#bAddSheet');
+  await page.click('#bAddSheet');
+  await typeIn(page, 'far', 'Tab');
+  await goTo(page, 'T1');
+  await typeIn(page, 'right');
+  await page.locator('#tabs .tab', { hasText: 'Sheet1' }).click();
+
+  await print(page, { what: 'Every sheet', paper: 'Letter' });
+  const job = await lastPrint(page);
+  assert.equal(job.page, '@page{size:612pt 792pt;margin:36pt}');
+  assert.deepEqual(job.sheets.map((s) => s.head), ['Sheet1', 'Sheet3']);
+  // Twenty columns of 64 px are wider than the 720 px between Letter's margins.
+  const wide = job.sheets[1];
+  assert.equal(wide.cols.length, 20);
+  const width = wide.cols.reduce((sum, w) => sum + parseFloat(w), 0);
+  assert.ok(Math.abs(Number(wide.zoom) - 720 / width) < 1e-3, `zoom ${wide.zoom} for ${width} px`);
+  assert.equal(job.sheets[0].zoom, '', 'a narrow sheet keeps its size');
+
+  await print(page, { what: 'Every sheet', paper: 'Letter', fit: false });
+  assert.equal((await lastPrint(page)).sheets[1].zoom, '');
+  assert.deepEqual(page.errors, []);
   await context.close();
 });

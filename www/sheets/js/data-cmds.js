@@ -1,8 +1,7 @@
 /* Data commands of the sheet toolbar: AutoSum, the Data menu (sorting, custom sort, removing duplicate
- * rows, fill, find and replace), the auto filter with its column menu, and freezing panes.
+ * rows, fill, find and replace) and freezing panes. The auto filter is in filter.js.
  * Adds to ZQX: autoSumRange(sheet, r, c) → range or null, duplicateRows(book, sheet, g, headings) → [row].
- * Adds to ZQX.page: sumMenu(at), dataMenu(at), customSort(), removeDuplicates(), toggleFilter(),
- * filterMenu(c), freezeMenu(at). */
+ * Adds to ZQX.page: sumMenu(at), dataMenu(at), customSort(), removeDuplicates(), freezeMenu(at). */
 (function () {
   'use strict';
   var ZQX = window.ZQX;
@@ -10,7 +9,6 @@
   var P = ZQX.page;
   var MAXC = 16384;
   var SUM_COLS = 501;
-  var LIST_MAX = 3000;
   var FNS = [['SUM', 'Sum'], ['AVERAGE', 'Average'], ['COUNT', 'Count numbers'], ['MAX', 'Max'], ['MIN', 'Min']];
 
   var isNum = function (cell) { return !!cell && typeof cell.v === 'number'; };
@@ -68,9 +66,10 @@
 
   // ---- sorting and duplicates ----
 
+  // A heading is named as the cell shows it (a date as a date, TRUE in capitals).
   function columnName(g, c, headings) {
-    var cell = P.sheet().cells.get(g.r1 * MAXC + c);
-    return headings && cell && cell.v != null && cell.v !== '' ? String(cell.v) : 'Column ' + ZQX.colName(c);
+    var head = headings ? P.book.shownText(P.sheet().cells.get(g.r1 * MAXC + c) || null) : '';
+    return head !== '' ? head : 'Column ' + ZQX.colName(c);
   }
 
   P.customSort = function () {

@@ -103,8 +103,8 @@
     var s = P.grid.s;
     var g = ZQX.parseRange(sh.af.ref);
     var crit = sh.af.cols[c];
-    var head = sh.cells.get(g.r1 * MAXC + c);
-    var title = head && head.v != null && head.v !== '' ? String(head.v) : 'Column ' + ZQX.colName(c);
+    var head = P.book.shownText(sh.cells.get(g.r1 * MAXC + c) || null);
+    var title = head !== '' ? head : 'Column ' + ZQX.colName(c);
     var vals = ZQX.filterValues(P.book, sh, sh.af, c);
     var custom = crit && crit.custom && crit.custom[0] ? fromCustom(crit.custom[0]) : ['', ''];
     var ticked = crit && crit.vals ? new Set(crit.vals.map(function (v) { return String(v).toLowerCase(); })) : null;

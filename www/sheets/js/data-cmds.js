@@ -60,7 +60,7 @@
 
   P.sumMenu = function (at) {
     var items = FNS.map(function (f) { return { t: f[1], f: function () { autoSum(f[0]); } }; });
-    items.push('-', { t: 'All functions…', f: function () { if (P.functionList) P.functionList(); } });
+    items.push('-', { t: 'All functions…', f: function () { P.functionList(); } });
     ZQX.popup.open(at, items);
   };
 

@@ -257,6 +257,13 @@ test('dialogs resolve to what was chosen, and to nothing when closed', async () 
   await page.keyboard.type(' name');
   await page.keyboard.press('Enter');
   assert.deepEqual(await result(), { name: 'Old name', size: 'Letter', note: '' });
+  // A field chosen at once keeps the keyboard when the panel's own first focus comes.
+  await answer(`ZQ.ui.form({ title: 'Two', fields: [{ k: 'a' }, { k: 'b' }] })`);
+  await page.evaluate(() => document.querySelector('.sheet [name="b"]').focus());
+  await page.waitForTimeout(150);
+  assert.equal(await page.evaluate(() => document.activeElement.name), 'b');
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => ZQ.ui.closeTop());
   await answer("ZQ.ui.form({ title: 'Rename', fields: [{ k: 'name' }] })");
   assert.equal(await page.evaluate(() => ZQ.ui.closeTop()), true);
   assert.equal(await result(), null);

@@ -81,8 +81,9 @@
     stack.push(api);
     if (opts.focus !== false) {
       setTimeout(function () {
+        // Someone who already went to a field of the panel keeps it.
         var first = bd.querySelector('input:not([type=checkbox]), textarea');
-        if (first && !closed) first.focus();
+        if (first && !closed && !panel.contains(document.activeElement)) first.focus();
       }, 60);
     }
     return api;

@@ -95,7 +95,7 @@ test('toolbar commands change the workbook, each undone in one step', async () =
 test('menus stay inside the window', async () => {
   const { context, page } = await newWorkbook(profiles);
   await page.setViewportSize({ width: 700, height: 420 });
-  for (const menu of ['nf', 'borders', 'fill', 'freeze']) {
+  for (const menu of ['nf', 'borders', 'fill', 'freeze', 'cf', 'chart', 'sort', 'rowcol']) {
     const button = page.locator(`#toolbar [data-menu="${menu}"]`);
     await button.scrollIntoViewIfNeeded();
     await button.click();

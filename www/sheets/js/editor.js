@@ -92,8 +92,8 @@
         ZQ.theme.set(THEME_NEXT[ZQ.theme.get()]).then(function (v) { ZQ.toast('Appearance: ' + THEME_NAMES[v]); });
       } },
       { t: 'Rename', f: P.rename },
-      P.print && { t: 'Print or save as PDF', k: P.MOD + 'P', f: P.print },
-      P.shareCSV && { t: 'Share this sheet as CSV', f: P.shareCSV },
+      { t: 'Print or save as PDF', k: P.MOD + 'P', f: P.print },
+      { t: 'Share this sheet as CSV', f: P.shareCSV },
       { t: 'Show gridlines', on: sh.grid, f: function () {
         P.change(function (book, snap) {
           var target = book.sheets[snap.s];

@@ -174,3 +174,25 @@ test('drawing writes the title, legend, axis labels and value labels; unknown ch
   C.draw(kept.ctx, { type: 'unknown', series: [] }, b, 0, 300, 200);
   assert.deepEqual(kept.log.text, ['Chart (kept, shown in Excel)']);
 });
+
+test('a bar chart runs its categories up from the axis, and a line series in it follows the bars', () => {
+  const b = book([['Cat', 'Bars', 'Line'], ['one', 2, 20], ['two', 7, 25], ['three', 3, 10]]);
+  const chart = C.fromRange(b, 0, g('A1:C4'), 'bar');
+  chart.series[1].type = 'line';
+  const points = [], labels = {};
+  const ctx = { globalAlpha: 1, lineWidth: 1, font: '' };
+  for (const m of ['save', 'restore', 'beginPath', 'closePath', 'translate', 'rotate', 'rect', 'clip', 'stroke', 'strokeRect', 'fill', 'fillRect']) ctx[m] = () => {};
+  ctx.moveTo = ctx.lineTo = () => {};
+  ctx.arc = (x, y, r) => r === 3 && points.push({ x, y });  // the legend's dots are smaller
+  ctx.measureText = (t) => ({ width: String(t).length * 6 });
+  ctx.fillText = (t, x, y) => (labels[t] = { x, y });
+  const W = 400, H = 260;
+  C.draw(ctx, chart, b, 0, W, H);
+  assert.ok(labels.one.y > labels.two.y && labels.two.y > labels.three.y, 'the first category is lowest');
+  assert.equal(points.length, 3);
+  points.forEach((p, j) => {
+    assert.ok(p.x >= 0 && p.x <= W && p.y >= 0 && p.y <= H, `point ${j} inside the chart: ${JSON.stringify(p)}`);
+    assert.ok(Math.abs(p.y - labels[['one', 'two', 'three'][j]].y) < 1, `point ${j} level with its category`);
+  });
+  assert.ok(points[1].x > points[0].x && points[0].x > points[2].x, 'values run along the horizontal axis');
+});

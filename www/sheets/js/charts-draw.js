@@ -285,8 +285,11 @@
       else ctx.fillText(tickText(chart, v), plot.x - 4, p);
     }
 
-    // Category labels.
+    // Category labels. Bar charts run their categories upward from the axis, the first at the bottom.
     const band = (bar ? plot.h : plot.w) / n;
+    const slot = (j) => (bar ? n - 1 - j : j);
+    // The point of value v in category j: along the category axis at the middle of its band.
+    const at = (j, v) => (bar ? { x: pos(v), y: plot.y + band * (slot(j) + 0.5) } : { x: plot.x + band * (j + 0.5), y: pos(v) });
     const widest = catW + 6;
     const every = bar ? Math.max(1, Math.ceil(ROW / band)) : Math.max(1, Math.ceil(widest / Math.max(band, 1)));
     ctx.fillStyle = LABEL;
@@ -295,7 +298,7 @@
       if (bar) {
         ctx.textAlign = 'right';
         ctx.textBaseline = 'middle';
-        ctx.fillText(fit(ctx, c, plot.x - box.x - 6), plot.x - 4, plot.y + band * (i + 0.5));
+        ctx.fillText(fit(ctx, c, plot.x - box.x - 6), plot.x - 4, plot.y + band * (slot(i) + 0.5));
       } else {
         ctx.textAlign = 'center';
         ctx.textBaseline = 'top';
@@ -318,11 +321,14 @@
       ctx.fillStyle = d.series[i].color;
       ctx.beginPath();
       for (let j = 0; j < n; j++) {
-        const x = plot.x + band * (j + 0.5);
-        if (j === 0) ctx.moveTo(x, pos(top[j]));
-        else ctx.lineTo(x, pos(top[j]));
+        const p = at(j, top[j]);
+        if (j === 0) ctx.moveTo(p.x, p.y);
+        else ctx.lineTo(p.x, p.y);
       }
-      for (let j = n - 1; j >= 0; j--) ctx.lineTo(plot.x + band * (j + 0.5), stacked ? pos(base[j]) : zero);
+      for (let j = n - 1; j >= 0; j--) {
+        const p = at(j, stacked ? base[j] : Math.min(Math.max(0, scale.min), scale.max));
+        ctx.lineTo(p.x, p.y);
+      }
       ctx.closePath();
       ctx.fill();
       if (stacked) top.forEach((v, j) => (base[j] = v));
@@ -346,7 +352,8 @@
             if (v >= 0) pos0[j] = to;
             else neg0[j] = to;
           }
-          const off = band * j + band * start + (stacked ? 0 : each * k);
+          // Series side by side within a band; in bar charts the first series is the lowest.
+          const off = band * slot(j) + band * start + (stacked ? 0 : each * (bar ? colIdx.length - 1 - k : k));
           const a = pos(from), b = pos(to);
           if (bar) ctx.fillRect(Math.min(a, b), plot.y + off, Math.abs(b - a), each);
           else ctx.fillRect(plot.x + off, Math.min(a, b), each, Math.abs(b - a));
@@ -373,21 +380,21 @@
           open = false;
           return;
         }
-        const x = plot.x + band * (j + 0.5), y = pos(v);
-        if (open) ctx.lineTo(x, y);
-        else ctx.moveTo(x, y);
+        const p = at(j, v);
+        if (open) ctx.lineTo(p.x, p.y);
+        else ctx.moveTo(p.x, p.y);
         open = true;
       });
       ctx.stroke();
       ys.forEach((v, j) => {
         if (v === null) return;
-        const x = plot.x + band * (j + 0.5), y = pos(v);
+        const p = at(j, v);
         if (n <= 40) {
           ctx.beginPath();
-          ctx.arc(x, y, 3, 0, Math.PI * 2);
+          ctx.arc(p.x, p.y, 3, 0, Math.PI * 2);
           ctx.fill();
         }
-        if (chart.labels) labels.push({ x, y: y - 6, v: d.series[i].vals[j] });
+        if (chart.labels) labels.push(bar ? { x: p.x + 6, y: p.y, v: d.series[i].vals[j], side: true } : { x: p.x, y: p.y - 6, v: d.series[i].vals[j] });
       });
     }
 

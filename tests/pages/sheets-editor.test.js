@@ -1,10 +1,13 @@
 'use strict';
 // The sheet editor page worked as a person does: typing numbers, text and formulas, moving with the
 // keyboard, formula help, pointing at cells, filling a selection, the name box, the status line, undo
-// and redo, the context menu and the keys of the grid.
+// and redo, the context menu, the keys of the grid and the pictures of an opened file.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const { startProfiles, newWorkbook, clickCell, cellPoint, cells, values, typeIn, nameBox, toast, toastSays } = require('./sheets-kit.js');
+
+const CORPUS = path.resolve(__dirname, '../../../shared/corpus');
 
 let profiles;
 before(async () => (profiles = await startProfiles()));
@@ -605,5 +608,37 @@ test('parts of an opened file that are not shown are told once per spreadsheet; 
   await page.waitForFunction(() => window.ZQX && ZQX.page.book);
   assert.equal(await page.locator('#titleBar').isHidden(), true);
   assert.equal(await page.locator('#grid').isVisible(), true);
+  await context.close();
+});
+
+test('pictures of an opened Excel file are drawn; metafiles keep their frame', async () => {
+  const { context, page } = await profiles.fresh('/sheets/index.html');
+  await page.waitForFunction(() => window.ZQ && ZQ.sheetList);
+  await page.locator('#fileIn').setInputFiles(path.join(CORPUS, 'xlsx/poi_WithDrawing_images.xlsx'));
+  await page.waitForURL(/editor\.html/, { timeout: 20000 });
+  await page.waitForFunction(() => window.ZQX && ZQX.page.grid && ZQX.page.grid.images.size >= 2
+    && [...ZQX.page.grid.images.values()].every((img) => img.complete));
+  const loaded = await page.evaluate(() => [...ZQX.page.grid.images.entries()].map(([k, img]) => [k, img.naturalWidth > 0]).sort());
+  assert.deepEqual(loaded, [['xl/media/image1.jpeg', true], ['xl/media/image3.png', true]]);
+  // The jpeg at A1 is painted: its box is not the blank placeholder colour.
+  const shot = await page.locator('#grid').screenshot();
+  const colours = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    const g = ZQX.page.grid;
+    const box = g.drawBox(ZQX.page.sheet().drawings[0]);
+    const data = ctx.getImageData(g.hw + 10, g.hh + 10, Math.max(1, box.w - 20), Math.max(1, box.h - 20)).data;
+    const seen = new Set();
+    for (let i = 0; i < data.length; i += 4) seen.add((data[i] >> 4) + ',' + (data[i + 1] >> 4) + ',' + (data[i + 2] >> 4));
+    return seen.size;
+  }, shot.toString('base64'));
+  assert.ok(colours > 20, `the picture shows (${colours} colours)`);
+  assert.deepEqual(page.errors, []);
   await context.close();
 });

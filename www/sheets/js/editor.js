@@ -8,7 +8,8 @@
   var ZQ = window.ZQ;
   var P = ZQX.page;
   var NOT_SHOWN_MS = 6000;
-  var IMAGE_TYPES = { png: 'image/png', gif: 'image/gif', svg: 'image/svg+xml' };
+  var IMAGE_TYPES = { png: 'image/png', gif: 'image/gif', svg: 'image/svg+xml', jpg: 'image/jpeg', jpeg: 'image/jpeg',
+    webp: 'image/webp', bmp: 'image/bmp' };
 
   P.showBook = function () {
     P.grid.setBook(P.book);
@@ -143,7 +144,8 @@
     var paths = [];
     P.book.sheets.forEach(function (sh) {
       sh.drawings.forEach(function (d) {
-        if (d.kind === 'picture' && d.img && paths.indexOf(d.img) < 0) paths.push(d.img);
+        // Files name them "pic"; pictures made here are "picture".
+        if ((d.kind === 'pic' || d.kind === 'picture') && d.img && paths.indexOf(d.img) < 0) paths.push(d.img);
       });
     });
     if (!paths.length || !P.book.source || !window.JSZip) return Promise.resolve();
@@ -152,12 +154,13 @@
       return window.JSZip.loadAsync(bytes).then(function (zip) {
         return Promise.all(paths.map(function (path) {
           var part = zip.file(path.replace(/^\//, ''));
-          if (!part) return null;
+          // Browsers cannot draw metafiles and the like: those keep their placeholder frame.
+          var type = IMAGE_TYPES[String((/\.([a-z0-9]+)$/i.exec(path) || [])[1]).toLowerCase()];
+          if (!part || !type) return null;
           return part.async('base64').then(function (b64) {
-            var ext = (/\.([a-z0-9]+)$/i.exec(path) || [])[1];
             var img = new Image();
             img.onload = function () { P.grid.draw(); };
-            img.src = 'data:' + (IMAGE_TYPES[String(ext).toLowerCase()] || 'image/jpeg') + ';base64,' + b64;
+            img.src = 'data:' + type + ';base64,' + b64;
             P.grid.images.set(path, img);
           });
         }));

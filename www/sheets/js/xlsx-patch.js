@@ -107,6 +107,10 @@
     return names;
   }
 
+  // A column name as the table part holds it: line breaks and other control characters as _xHHHH_
+  // escapes, the way Excel writes a header typed with a line break.
+  const columnNameX = (name) => X.toX(name).replace(/[\t\n\r]/g, (ch) => '_x' + ch.charCodeAt(0).toString(16).padStart(4, '0') + '_');
+
   // Moves a table with the sheet and names its columns after the header cells. Header cells that do
   // not hold text are written as the column's name (into `headers`, key → text).
   async function patchTable(pkg, book, sh, path, headers) {
@@ -129,13 +133,14 @@
     if (g && cols && attr(t, 'headerRowCount') !== '0') {
       const names = columnNames(sh, g);
       const old = kids(cols, 'tableColumn');
-      if (old.length !== names.length || old.some((el, i) => attr(el, 'name') !== names[i])) {
+      const nameOf = (el) => X.unX(attr(el, 'name') || '');
+      if (old.length !== names.length || old.some((el, i) => nameOf(el) !== names[i])) {
         const pool = old.slice();
         let next = old.reduce((m, el) => Math.max(m, X.numAttr(el, 'id', 0)), 0);
         const list = names.map((name, i) => {
-          const hit = pool.findIndex((el) => (attr(el, 'name') || '').toLowerCase() === name.toLowerCase());
+          const hit = pool.findIndex((el) => nameOf(el).toLowerCase() === name.toLowerCase());
           const el = hit >= 0 ? pool.splice(hit, 1)[0] : old.length === names.length ? old[i] : X.make(cols, 'tableColumn', { id: ++next });
-          el.setAttribute('name', name);
+          el.setAttribute('name', columnNameX(name));
           return el;
         });
         for (const el of old) cols.removeChild(el);
@@ -188,7 +193,8 @@
 
   // ---- the sheet part ----
 
-  // Patches the sheet's part. w: {sw, sst, rels (the sheet's relationships), drawingRid}.
+  // Patches the sheet's part. w: {sw, sst, rels (the sheet's relationships), drawingRid, dynCm (the
+  // cell metadata index of dynamic arrays, or null)}.
   async function patchSheet(pkg, book, s, w) {
     const sh = book.sheets[s];
     const path = sh.src.path;
@@ -248,7 +254,7 @@
       else if (shifted && r.kind === 'vmlDrawing') await patchNotes(pkg, book, sh, r.path);
     }
 
-    const data = X.cellsXml(book, s, { p, sw: w.sw, sst: w.sst, headers: headers.size ? headers : null });
+    const data = X.cellsXml(book, s, { p, sw: w.sw, sst: w.sst, headers: headers.size ? headers : null, dynCm: w.dynCm || null });
     const xml = X.toXml(doc);
     const empty = '<' + p + 'sheetData/>';
     const at = xml.indexOf(empty);

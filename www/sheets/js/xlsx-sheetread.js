@@ -18,6 +18,11 @@
   const T_RE = /<(?:[\w.-]+:)?t\b[^>]*?(?:\/>|>([\s\S]*?)<\/(?:[\w.-]+:)?t>)/g;
   const RPH_RE = /<(?:[\w.-]+:)?rPh\b[\s\S]*?<\/(?:[\w.-]+:)?rPh>/g;
 
+  // Line ends as an XML parser reads them: CR LF and a lone CR written as such are one LF (a CR written
+  // as a character reference stays). Text read with patterns must do the same, or a header typed with a
+  // line break in Excel ("Handle↵Bars", stored with CR LF) would not match the table column named after it.
+  const eol = (s) => (s.indexOf('\r') < 0 ? s : s.replace(/\r\n?/g, '\n'));
+
   // Text of the t elements of a string item, outside phonetic runs.
   function itemText(inner) {
     if (inner.indexOf('rPh') >= 0) inner = inner.replace(RPH_RE, '');
@@ -25,7 +30,7 @@
     T_RE.lastIndex = 0;
     let m;
     while ((m = T_RE.exec(inner))) if (m[1]) out += m[1];
-    return unX(unent(out));
+    return unX(unent(eol(out)));
   }
 
   // "B12" → [row, column], or null.
@@ -57,7 +62,7 @@
         const item = ctx.strings[parseInt(vText, 10)];
         return item === undefined ? '' : item;
       }
-      case 'str': return vText === null ? '' : unX(unent(vText));
+      case 'str': return vText === null ? '' : unX(unent(eol(vText)));
       case 'inlineStr': {
         const m = IS_RE.exec(inner);
         return m && m[1] ? itemText(m[1]) : '';
@@ -68,7 +73,7 @@
       default: {
         if (vText === null || vText === '') return null;
         const n = Number(vText);
-        return Number.isFinite(n) ? n : unX(unent(vText));
+        return Number.isFinite(n) ? n : unX(unent(eol(vText)));
       }
     }
   }
@@ -101,12 +106,14 @@
     out.s = 0;
     out.t = 'n';
     out.cm = false;
+    out.vm = null;
     if (a.indexOf("'") >= 0 || /\s=|=\s/.test(a)) {
       const at = X.attrs(a);
       out.r = at.r === undefined ? null : at.r;
       out.s = Number(at.s) || 0;
       if (at.t !== undefined) out.t = at.t;
       out.cm = at.cm !== undefined;
+      if (at.vm !== undefined) out.vm = at.vm;
       return;
     }
     let i = 0;
@@ -122,6 +129,7 @@
       else if (name === 's') out.s = Number(a.slice(eq + 2, end)) || 0;
       else if (name === 't') out.t = a.slice(eq + 2, end);
       else if (name === 'cm') out.cm = true;
+      else if (name === 'vm') out.vm = a.slice(eq + 2, end);
       i = end + 1;
     }
   }
@@ -200,6 +208,9 @@
       const key = r * MAXC + c;
       const cell = { v: null };
       if (ca.s > 0 && ca.s < nStyles) cell.s = ca.s;
+      // Value metadata (a picture placed in the cell, a linked data type): the value is only its
+      // stand-in, and the link is written back with it.
+      if (ca.vm !== null && /^\d+$/.test(ca.vm)) cell.vm = ca.vm;
       if (inner) {
         const p = colon < 0 ? '' : qname.slice(0, colon + 1);
         const v = cellValue(ca.t, valueText(inner, p), inner, ctx);
@@ -229,7 +240,7 @@
     const fm = F_RE.exec(inner);
     if (!fm) return;
     const at = X.attrs(fm[1]);
-    const body = fm[2] === undefined ? '' : unent(fm[2]);
+    const body = fm[2] === undefined ? '' : unent(eol(fm[2]));
     let f = null;
     if (at.t === 'dataTable') return;
     if (at.t === 'shared' && at.si !== undefined) {

@@ -11,6 +11,10 @@
   const { esc, escAttr, toX } = X;
   const MAXC = 16384;
 
+  // Cell and string text as markup. A CR is written as a reference: written as it is, a reader would
+  // take it (with a following LF) for a plain line end.
+  const textXml = (s) => esc(toX(s)).replace(/\r/g, '&#13;');
+
   // ---- shared strings ----
 
   // The package's own list stays first and unchanged; new texts are appended.
@@ -44,8 +48,8 @@
     if (rich) {
       this.added.push(rich);
     } else {
-      const keep = /^\s|\s$|\n/.test(text) ? ' xml:space="preserve"' : '';
-      this.added.push('<' + p + 'si><' + p + 't' + keep + '>' + esc(toX(text)) + '</' + p + 't></' + p + 'si>');
+      const keep = /^\s|\s$|[\n\r]/.test(text) ? ' xml:space="preserve"' : '';
+      this.added.push('<' + p + 'si><' + p + 't' + keep + '>' + textXml(text) + '</' + p + 't></' + p + 'si>');
     }
     return i;
   };
@@ -92,8 +96,11 @@
     if (f !== undefined) {
       let area = cell.arr || null;
       if (!area && cell.spill) area = ZQX.rangeStr({ r1: r, c1: c, r2: r + cell.spill.h - 1, c2: c + cell.spill.w - 1 });
-      body = '<' + p + 'f' + (area ? ' t="array" ref="' + area + '"' : '') + '>' + esc(ZQX.toFile(f)) + '</' + p + 'f>';
+      body = '<' + p + 'f' + (area ? ' t="array" ref="' + area + '"' : '') + '>' + textXml(ZQX.toFile(f)) + '</' + p + 'f>';
+      // A dynamic array read from the file points at the package's cell metadata entry that says so.
+      if (area && cell.dyn && ctx.dynCm) x += ' cm="' + ctx.dynCm + '"';
     }
+    if (cell.vm) x += ' vm="' + escAttr(cell.vm) + '"';
     if (typeof v === 'number') {
       body += '<' + p + 'v>' + numText(v) + '</' + p + 'v>';
     } else if (typeof v === 'boolean') {
@@ -105,7 +112,7 @@
     } else if (typeof v === 'string') {
       if (f !== undefined) {
         t = 'str';
-        body += '<' + p + 'v>' + esc(toX(v)) + '</' + p + 'v>';
+        body += '<' + p + 'v>' + textXml(v) + '</' + p + 'v>';
       } else {
         t = 's';
         const rich = cell.rich && ctx.headers && ctx.headers.has(k) ? null : cell.rich;
@@ -124,7 +131,8 @@
     return x;
   }
 
-  // The rows of sheetData. ctx: {p, sw (StyleWriter), sst (StringWriter), headers (key → text) or null}.
+  // The rows of sheetData. ctx: {p, sw (StyleWriter), sst (StringWriter), headers (key → text) or null,
+  // dynCm (the cell metadata index that marks dynamic arrays) or null}.
   function cellsXml(book, s, ctx) {
     const sh = book.sheets[s];
     const keys = Array.from(sh.cells.keys());

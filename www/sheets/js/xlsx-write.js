@@ -103,6 +103,19 @@
     }
   }
 
+  // The cell metadata index (1-based, as cells' cm attributes count) that marks a formula as a dynamic
+  // array, from the package's metadata part; null when it has none.
+  async function dynamicCm(pkg, rels) {
+    const rel = rels.find((r) => r.kind === 'sheetMetadata' && !r.external && pkg.has(r.path));
+    const doc = rel ? await pkg.xml(rel.path) : null;
+    if (!doc) return null;
+    const root = doc.documentElement;
+    const type = kids(kid(root, 'metadataTypes'), 'metadataType').findIndex((el) => attr(el, 'name') === 'XLDAPR') + 1;
+    if (!type) return null;
+    const at = kids(kid(root, 'cellMetadata'), 'bk').findIndex((bk) => X.desc(bk, 'rc').some((rc) => attr(rc, 't') === String(type)));
+    return at < 0 ? null : at + 1;
+  }
+
   function ensureKid(wb, local) {
     return kid(wb, local) || X.place(wb, make(wb, local), WB_ORDER);
   }
@@ -122,6 +135,7 @@
     const sw = new X.StyleWriter(await pkg.xml(styles.path), fresh);
     const strings = await ensurePart(pkg, wbPath, rels, 'sharedStrings', 'sharedStrings.xml', TYPES.sharedStrings, EMPTY_STRINGS);
     const sst = new X.StringWriter(await pkg.text(strings.path));
+    const dynCm = await dynamicCm(pkg, rels);
 
     const oldSheets = kids(kid(wb, 'sheets'), 'sheet');
     let maxId = oldSheets.reduce((m, el) => Math.max(m, X.numAttr(el, 'sheetId', 0)), 0);
@@ -143,7 +157,7 @@
           drawingRid = await X.writeDrawing(pkg, book, s, rel.path, sheetRels);
         }
         if (sh.touched || drawingRid || shifted) {
-          await X.patchSheet(pkg, book, s, { sw, sst, rels: sheetRels, drawingRid });
+          await X.patchSheet(pkg, book, s, { sw, sst, rels: sheetRels, drawingRid, dynCm });
         } else {
           const text = await pkg.text(rel.path);
           const marked = X.markSelected(text, book.active === s);
@@ -159,7 +173,7 @@
         pkg.put(path, '');
         noteCharts(sh, writtenCharts);
         const drawingRid = await X.writeDrawing(pkg, book, s, path, sheetRels);
-        pkg.put(path, X.newSheetXml(book, s, { p: '', sw, sst, headers: null }, drawingRid));
+        pkg.put(path, X.newSheetXml(book, s, { p: '', sw, sst, headers: null, dynCm }, drawingRid));
         if (sheetRels.length) pkg.writeRels(path, sheetRels);
         entries.push({ sh, rid, sheetId: ++maxId });
       }

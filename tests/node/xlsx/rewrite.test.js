@@ -171,7 +171,10 @@ function keptShape(text) {
   const root = X.parseXml(X.splitSheetData(text).rest, 'a sheet').documentElement;
   const top = X.kids(root).map((el) => el.localName).filter((l) => !REWRITTEN.has(l));
   const count = (local) => X.desc(root, local).length;
-  return { top, validations: count('dataValidation'), hyperlinks: count('hyperlink'), tables: count('tablePart'), breaks: count('brk') };
+  // A split window is not modelled and must stay as it is (a frozen one is compared in the models).
+  const pane = X.path(root, 'sheetViews', 'sheetView', 'pane');
+  const split = pane && !/frozen/.test(X.attr(pane, 'state') || '') ? Array.from(pane.attributes).map((a) => a.name + '=' + a.value) : null;
+  return { top, split, validations: count('dataValidation'), hyperlinks: count('hyperlink'), tables: count('tablePart'), breaks: count('brk') };
 }
 
 // Problems of a package: parts named by the content types or by relationships that are not there,
@@ -303,3 +306,84 @@ for (const [modeName, mode] of STYLE_MODES) {
     if (modeName === 'as read') assert.deepEqual(KNOWN_LOSSES.filter((l) => !seen.has(l)), [], 'listed losses that no longer happen');
   });
 }
+
+// ---- the faults the corpus showed, each in a small workbook ----
+
+const { workbook } = require('./fixture.js');
+
+async function rewritten(plan, change) {
+  const source = await workbook(plan);
+  const book = await Z.importXlsx(source);
+  for (const sh of book.sheets) book._touchSheet(sh);
+  if (change) change(book);
+  const out = await written(Z, book, source);
+  return { book, out, again: await Z.importXlsx(out.bytes), sheet: await out.zip.file('xl/worksheets/sheet1.xml').async('string') };
+}
+
+const cellAt = (book, a) => {
+  const p = Z.parseAddr(a);
+  return book.sheets[0].cells.get(Z.key(p.r, p.c));
+};
+
+test('line ends written as CR LF read as one line feed, as an XML reader takes them; a CR written as a reference stays', async () => {
+  const { book, again, out } = await rewritten({
+    strings: ['Handle\r\nBars', '<si><t>Lone\rCR</t></si>', '<si><t>Kept&#13;CR</t></si>'],
+    sheets: [{ data: '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c>' +
+      '<c r="D1" t="str"><v>two\r\nlines</v></c><c r="E1" t="inlineStr"><is><t>in\r\nline</t></is></c></row>' }],
+  }, (b) => b.op(() => b.input(0, 1, 0, 'new\rtext')));
+  const cases = [['A1', 'Handle\nBars'], ['B1', 'Lone\nCR'], ['C1', 'Kept\rCR'], ['D1', 'two\nlines'], ['E1', 'in\nline'], ['A2', 'new\rtext']];
+  for (const [a, v] of cases) {
+    assert.equal(cellAt(book, a).v, a === 'A2' ? 'new\rtext' : v, 'read ' + a);
+    assert.equal(cellAt(again, a).v, v, 'read back ' + a);
+  }
+  assert.match(await out.zip.file('xl/sharedStrings.xml').async('string'), /new&#13;text/);
+});
+
+test('a table whose header holds a line break keeps its column name, written as Excel writes it', async () => {
+  const table = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<table xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" ' +
+    'id="1" name="T" displayName="T" ref="A1:B2"><autoFilter ref="A1:B2"/><tableColumns count="2"><tableColumn id="1" name="Handle_x000a_Bars"/>' +
+    '<tableColumn id="2" name="Seat"/></tableColumns></table>';
+  const plan = (second) => ({
+    strings: ['Handle\r\nBars', second],
+    sheets: [{ data: '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row><row r="2"><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row>',
+      after: '<tableParts count="1"><tablePart r:id="rIdT1"/></tableParts>', rels: [{ id: 'rIdT1', type: 'table', target: '../tables/table1.xml' }] }],
+    parts: { 'xl/tables/table1.xml': table },
+  });
+  const same = await rewritten(plan('Seat'));
+  assert.equal(await same.out.zip.file('xl/tables/table1.xml').async('string'), table);
+  const renamed = await rewritten(plan('Seat'), (b) => b.op(() => b.input(0, 0, 1, 'Back\nrest')));
+  assert.match(await renamed.out.zip.file('xl/tables/table1.xml').async('string'),
+    /<tableColumn id="1" name="Handle_x000a_Bars"\/><tableColumn id="2" name="Back_x000a_rest"\/>/);
+});
+
+test('dynamic arrays keep their cell metadata mark, pictures in cells their value metadata; split windows stay', async () => {
+  const META = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<metadata xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">' +
+    '<metadataTypes count="2"><metadataType name="XLRICHVALUE"/><metadataType name="XLDAPR"/></metadataTypes>' +
+    '<cellMetadata count="2"><bk><rc t="1" v="0"/></bk><bk><rc t="2" v="0"/></bk></cellMetadata></metadata>';
+  const data = '<row r="1"><c r="A1"><v>3</v></c><c r="B1" cm="2"><f t="array" ref="B1:B2">SORT(A1:A2)</f><v>1</v></c>' +
+    '<c r="C1" t="e" vm="1"><v>#VALUE!</v></c></row><row r="2"><c r="A2"><v>1</v></c><c r="B2"><v>3</v></c></row>';
+  const view = '<sheetViews><sheetView workbookViewId="0"><pane xSplit="1350" ySplit="600" topLeftCell="B2" activePane="bottomRight"/>' +
+    '<selection pane="topRight" activeCell="B1" sqref="B1"/><selection pane="bottomRight" activeCell="C3" sqref="C3"/></sheetView></sheetViews>';
+  const plan = (meta) => ({ sheets: [{ data, view }], parts: meta ? { 'xl/metadata.xml': META } : {},
+    wbRels: meta ? [{ id: 'rIdM', type: 'sheetMetadata', target: 'metadata.xml' }] : [] });
+
+  const { sheet, again } = await rewritten(plan(true), (b) => b.op(() => b.input(0, 4, 0, 'x')));
+  assert.match(sheet, /<c r="B1" cm="2"><f t="array" ref="B1:B2">_xlfn\.SORT\(A1:A2\)<\/f>/);
+  assert.match(sheet, /<c r="C1" vm="1" t="e"><v>#VALUE!<\/v><\/c>/);
+  assert.equal(cellAt(again, 'B1').dyn, true);
+  assert.equal(cellAt(again, 'C1').vm, '1');
+  assert.match(sheet, /<pane xSplit="1350" ySplit="600" topLeftCell="B2" activePane="bottomRight"\/><selection pane="topRight" activeCell="B1" sqref="B1"\/>/);
+  assert.match(sheet, /<selection pane="bottomRight" activeCell="C3" sqref="C3"\/><\/sheetView>/);
+  assert.equal((sheet.match(/<selection /g) || []).length, 2);
+
+  // Without a metadata part there is nothing to point at; freezing the sheet replaces the split.
+  const bare = await rewritten(plan(false), (b) => {
+    b.sheets[0].freeze = { r: 1, c: 0 };
+  });
+  assert.match(bare.sheet, /<c r="B1"><f t="array"/);
+  assert.match(bare.sheet, /<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"\/>/);
+  assert.doesNotMatch(bare.sheet, /xSplit/);
+  // An edited cell is a new cell: its value metadata goes.
+  const edited = await rewritten(plan(true), (b) => b.op(() => b.input(0, 0, 2, '5')));
+  assert.match(edited.sheet, /<c r="C1"><v>5<\/v><\/c>/);
+});

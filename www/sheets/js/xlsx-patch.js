@@ -223,9 +223,16 @@
     } else {
       X.setAttrs(view, { tabSelected: book.active === s ? '1' : null, showGridLines: sh.grid ? null : '0',
         showRowColHeaders: sh.headings ? null : '0', zoomScale: sh.zoom && sh.zoom !== 100 ? sh.zoom : null });
-      for (const o of kids(view).filter((k) => k.localName === 'pane' || k.localName === 'selection')) view.removeChild(o);
-      const first = view.firstChild;
-      for (const n of frag(X.viewKids(sh, p))) view.insertBefore(n, first);
+      // A split window (two or four panes that scroll apart) is not edited here: it stays, with the
+      // selections of its other panes, unless the sheet is frozen now.
+      const pane = kid(view, 'pane');
+      const frozen = sh.freeze && (sh.freeze.r || sh.freeze.c);
+      const split = pane && !frozen && !/frozen/i.test(attr(pane, 'state') || '') ? attr(pane, 'activePane') || 'topLeft' : null;
+      const old = kids(view).filter((k) => k.localName === 'selection' ? !split || (attr(k, 'pane') || 'topLeft') === split : k.localName === 'pane' && !split);
+      for (const o of old) view.removeChild(o);
+      const last = split ? kids(view).filter((k) => k.localName === 'pane' || k.localName === 'selection').pop() : null;
+      const first = last ? last.nextSibling : view.firstChild;
+      for (const n of frag(X.viewKids(sh, p, split))) view.insertBefore(n, first);
     }
     for (const other of kids(views, 'sheetView').slice(1)) other.removeAttribute('tabSelected');
 

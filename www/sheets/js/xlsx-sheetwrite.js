@@ -188,12 +188,13 @@
     return out.length ? '<' + p + 'cols>' + out.join('') + '</' + p + 'cols>' : '';
   }
 
-  // The pane and selections of a sheet view.
-  function viewKids(sh, p) {
+  // The pane and selections of a sheet view. `splitPane`: the active pane of a split (not frozen)
+  // window the view keeps, which the selection then belongs to.
+  function viewKids(sh, p, splitPane) {
     const at = sh.sel && Number.isInteger(sh.sel.r) && Number.isInteger(sh.sel.c) ? ZQX.addr(sh.sel.r, sh.sel.c) : 'A1';
     const fr = (sh.freeze && sh.freeze.r) || 0, fc = (sh.freeze && sh.freeze.c) || 0;
     const sel = (pane) => '<' + p + 'selection' + (pane ? ' pane="' + pane + '"' : '') + ' activeCell="' + at + '" sqref="' + at + '"/>';
-    if (!fr && !fc) return sel(null);
+    if (!fr && !fc) return sel(splitPane && splitPane !== 'topLeft' ? splitPane : null);
     const active = fr && fc ? 'bottomRight' : fr ? 'bottomLeft' : 'topRight';
     let x = '<' + p + 'pane' + (fc ? ' xSplit="' + fc + '"' : '') + (fr ? ' ySplit="' + fr + '"' : '') + ' topLeftCell="' +
       ZQX.addr(fr, fc) + '" activePane="' + active + '" state="frozen"/>';

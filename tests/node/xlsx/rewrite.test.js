@@ -47,8 +47,9 @@ const CELL = [
   ...STYLE,
 ];
 
-const ROW = [['height', (e) => orNull(e.h)], ['hidden', (e) => !!e.hidden], ...STYLE];
-const COL = [['width', (e) => orNull(e.w)], ['hidden', (e) => !!e.hidden], ...STYLE];
+const GROUP = [['outline level', (e) => e.lvl || 0], ['collapsed', (e) => !!e.fold]];
+const ROW = [['height', (e) => orNull(e.h)], ['hidden', (e) => !!e.hidden], ...GROUP, ...STYLE];
+const COL = [['width', (e) => orNull(e.w)], ['hidden', (e) => !!e.hidden], ...GROUP, ...STYLE];
 
 const area = (g) => Z.rangeStr(g);
 const anchorText = (a) => JSON.stringify(a);
@@ -386,4 +387,16 @@ test('dynamic arrays keep their cell metadata mark, pictures in cells their valu
   // An edited cell is a new cell: its value metadata goes.
   const edited = await rewritten(plan(true), (b) => b.op(() => b.input(0, 0, 2, '5')));
   assert.match(edited.sheet, /<c r="C1"><v>5<\/v><\/c>/);
+});
+
+test('grouped rows and columns keep their outline levels and collapsed marks', async () => {
+  const { sheet, again } = await rewritten({ sheets: [{
+    before: '<cols><col min="2" max="3" width="9" hidden="1" outlineLevel="1" customWidth="1"/><col min="4" max="4" width="9" collapsed="1" customWidth="1"/></cols>',
+    data: '<row r="1"><c r="A1"><v>1</v></c></row><row r="2" hidden="1" outlineLevel="2"><c r="A2"><v>2</v></c></row>' +
+      '<row r="3" hidden="1" outlineLevel="1"/><row r="4" collapsed="1"><c r="A4"><v>4</v></c></row>' }] });
+  assert.match(sheet, /<col min="2" max="3" width="[\d.]+" hidden="1" customWidth="1" outlineLevel="1"\/><col min="4" max="4" width="[\d.]+" customWidth="1" collapsed="1"\/>/);
+  assert.match(sheet, /<row r="2" hidden="1" outlineLevel="2">.*<row r="3" hidden="1" outlineLevel="1"\/><row r="4" collapsed="1">/);
+  const sh = again.sheets[0];
+  assert.deepEqual([sh.rows.get(1), sh.rows.get(2), sh.rows.get(3)], [{ hidden: true, lvl: 2 }, { hidden: true, lvl: 1 }, { fold: true }]);
+  assert.deepEqual([sh.cols.get(1).lvl, sh.cols.get(2).lvl, sh.cols.get(3).fold], [1, 1, true]);
 });

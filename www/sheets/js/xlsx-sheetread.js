@@ -134,6 +134,14 @@
     }
   }
 
+  // A row's or column's group: its outline level (1-7) as `lvl`, and `fold` when the group it closes
+  // is collapsed. Not edited here, only kept for writing back.
+  function outline(level, collapsed, e) {
+    const n = Number(level);
+    if (Number.isInteger(n) && n > 0 && n <= 7) e.lvl = n;
+    if (isTrue(collapsed)) e.fold = true;
+  }
+
   function readRow(a, sh, row, nStyles) {
     const at = X.attrs(a);
     const r = at.r !== undefined && /^\d+$/.test(at.r) ? Number(at.r) - 1 : row + 1;
@@ -144,6 +152,7 @@
       if (isTrue(at.customHeight) || Math.abs(h - sh.defH) > 1) e.h = h;
     }
     if (isTrue(at.hidden)) e.hidden = true;
+    outline(at.outlineLevel, at.collapsed, e);
     if (isTrue(at.customFormat) && at.s !== undefined) {
       const s = Number(at.s);
       if (s > 0 && s < nStyles) e.s = s;
@@ -322,6 +331,7 @@
         if (isTrue(attr(el, 'customWidth')) || Math.abs(w - sh.defW) > 1) e.w = w;
       }
       if (isTrue(attr(el, 'hidden'))) e.hidden = true;
+      outline(attr(el, 'outlineLevel'), attr(el, 'collapsed'), e);
       const s = numAttr(el, 'style', 0);
       if (s > 0 && s < nStyles) e.s = s;
       if (!Object.keys(e).length) continue;

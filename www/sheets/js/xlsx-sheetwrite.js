@@ -123,12 +123,14 @@
     return body ? x + '>' + body + '</' + p + 'c>' : x + '/>';
   }
 
+  const outlineXml = (e) => (e.lvl ? ' outlineLevel="' + e.lvl + '"' : '') + (e.fold ? ' collapsed="1"' : '');
+
   function rowOpen(book, r, e, ctx) {
     let x = '<' + ctx.p + 'row r="' + (r + 1) + '"';
     if (e && e.h != null) x += ' ht="' + ZQX.pxToPt(e.h) + '" customHeight="1"';
     if (e && e.hidden) x += ' hidden="1"';
     if (e && e.s) x += ' s="' + ctx.sw.xf(book, e.s) + '" customFormat="1"';
-    return x;
+    return x + (e ? outlineXml(e) : '');
   }
 
   // The rows of sheetData. ctx: {p, sw (StyleWriter), sst (StringWriter), headers (key → text) or null,
@@ -176,13 +178,14 @@
     for (let i = 0; i < idx.length;) {
       const e = sh.cols.get(idx[i]);
       let j = i;
-      const like = (o) => o && (o.w ?? null) === (e.w ?? null) && !!o.hidden === !!e.hidden && (o.s || 0) === (e.s || 0);
+      const like = (o) => o && (o.w ?? null) === (e.w ?? null) && !!o.hidden === !!e.hidden && (o.s || 0) === (e.s || 0) &&
+        (o.lvl || 0) === (e.lvl || 0) && !!o.fold === !!e.fold;
       while (j + 1 < idx.length && idx[j + 1] === idx[j] + 1 && like(sh.cols.get(idx[j + 1]))) j++;
       let x = '<' + p + 'col min="' + (idx[i] + 1) + '" max="' + (idx[j] + 1) + '" width="' + ZQX.pxToChars(e.w != null ? e.w : sh.defW) + '"';
       if (e.s) x += ' style="' + sw.xf(book, e.s) + '"';
       if (e.hidden) x += ' hidden="1"';
       if (e.w != null) x += ' customWidth="1"';
-      out.push(x + '/>');
+      out.push(x + outlineXml(e) + '/>');
       i = j + 1;
     }
     return out.length ? '<' + p + 'cols>' + out.join('') + '</' + p + 'cols>' : '';

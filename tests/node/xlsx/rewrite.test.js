@@ -2,7 +2,8 @@
 // Every sheet of every workbook of the corpus, regenerated from the model: the workbook is opened, every
 // sheet is marked changed (so none is copied as it was), written into its package and opened again, and
 // the two models must agree aspect by aspect; the package must stay whole (every part its content types
-// and relationships name is there), and what the program does not edit stays in the sheet parts.
+// and relationships name is there), parts the save does not write stay byte for byte, and what the
+// program does not edit stays in the sheet parts.
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
@@ -14,8 +15,15 @@ const X = Z.ooxml;
 const MAXC = 16384;
 const ENCRYPTED = new Set(['poi_encrypted_VelvetSweatshop_protect.xlsx', 'poi_encrypted_agile_mixed_pw-Test001.xlsx']);
 
-// Differences the writer cannot avoid yet, by file, sheet (or '*') and aspect, each with its reason.
-// A listed loss that no longer happens fails the test, so that the list stays true.
+// Differences the writer cannot avoid yet, by file, sheet (or '*') and aspect, each with its reason:
+// { file, sheet, aspect, reason }. None is left for the corpus. A listed loss that no longer happens
+// fails the test, so that the list stays true.
+//
+// Not compared, because the written sheet means the same: shared formulas are written out cell by cell;
+// the column bestFit, row thickTop/thickBot and formula ca (always recalculate) hints go; cells with
+// neither value nor style and rows at the default height go; a pane's selection keeps its active cell
+// only. A chart written again from its model keeps type, series, titles and legend but not the rest of
+// its look (secondary axes, stock high-low lines), as for any chart changed here.
 const KNOWN_LOSSES = [];
 
 // ---- what is compared ----
@@ -178,8 +186,8 @@ function keptShape(text) {
   return { top, split, validations: count('dataValidation'), hyperlinks: count('hyperlink'), tables: count('tablePart'), breaks: count('brk') };
 }
 
-// Problems of a package: parts named by the content types or by relationships that are not there,
-// relationship parts of parts that are gone, and worksheet elements out of their schema order.
+// Problems of a package: parts named by the content types or by relationships that are not there, and
+// relationship parts of parts that are gone.
 async function packageFaults(bytes) {
   const pkg = await X.Pkg.open(bytes);
   const faults = [];
@@ -241,6 +249,7 @@ async function packageCheck(file, source, book, bytes) {
   return faults;
 }
 
+// Whether the worksheet's top-level elements break their schema order (Excel refuses such a sheet).
 function outOfOrder(text) {
   const root = X.parseXml(X.splitSheetData(text).rest, 'a sheet').documentElement;
   const rank = X.kids(root).map((el) => X.SHEET_ORDER.indexOf(el.localName)).filter((i) => i >= 0);

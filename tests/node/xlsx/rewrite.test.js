@@ -386,11 +386,11 @@ test('dynamic arrays keep their cell metadata mark, pictures in cells their valu
   assert.match(sheet, /<selection pane="bottomRight" activeCell="C3" sqref="C3"\/><\/sheetView>/);
   assert.equal((sheet.match(/<selection /g) || []).length, 2);
 
-  // Without a metadata part there is nothing to point at; freezing the sheet replaces the split.
+  // Without a metadata part the dynamic array gets a new one to point at; freezing the sheet replaces the split.
   const bare = await rewritten(plan(false), (b) => {
     b.sheets[0].freeze = { r: 1, c: 0 };
   });
-  assert.match(bare.sheet, /<c r="B1"><f t="array"/);
+  assert.match(bare.sheet, /<c r="B1" cm="1"><f t="array"/);
   assert.match(bare.sheet, /<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"\/>/);
   assert.doesNotMatch(bare.sheet, /xSplit/);
   // An edited cell is a new cell: its value metadata goes.

@@ -326,3 +326,31 @@ test('the tabSelected mark of an untouched sheet is set or cleared without touch
   ];
   for (const [text, selected, want] of cases) assert.equal(Z.ooxml.markSelected(text, selected), want, text);
 });
+
+test('formulas that spill are written as dynamic arrays, with cell metadata added when the package has none', async () => {
+  const cases = [
+    ['a new workbook', null],
+    ['an opened workbook without metadata', corpusFile('xlsx/poi_simple-monthly-budget.xlsx')],
+  ];
+  for (const [what, source] of cases) {
+    const book = source ? await Z.importXlsx(source) : Z.Book.blank('Spills');
+    put(book, 0, 'K1', '=SEQUENCE(3)');
+    put(book, 0, 'L1', '=SUM(SEQUENCE(3))');
+    const out = await written(Z, book, source);
+    const sheet = await partText(out.zip, book.sheets[0].src ? book.sheets[0].src.path : 'xl/worksheets/sheet1.xml');
+    assert.match(sheet, /<c r="K1"[^>]* cm="1"[^>]*><f t="array" ref="K1:K3">_xlfn.SEQUENCE\(3\)<\/f>/, what);
+    assert.match(sheet, /<c r="L1"(?![^>]* cm=)[^>]*><f>SUM\(_xlfn.SEQUENCE\(3\)\)<\/f>/, what + ': a single value is a plain formula');
+    const metadata = await partText(out.zip, 'xl/metadata.xml');
+    assert.match(metadata, /<metadataType name="XLDAPR"/, what);
+    assert.match(metadata, /<xda:dynamicArrayProperties fDynamic="1"/, what);
+    assert.match(await partText(out.zip, 'xl/_rels/workbook.xml.rels'), /relationships\/sheetMetadata" Target="metadata.xml"/, what);
+    assert.match(await partText(out.zip, '[Content_Types].xml'), /PartName="\/xl\/metadata.xml" ContentType="[^"]*sheetMetadata\+xml"/, what);
+    const again = await Z.importXlsx(out.bytes);
+    assert.equal(at(again, 'K1').dyn, true, what);
+    assert.deepEqual(['K1', 'K2', 'K3'].map((a) => at(again, a).v), [1, 2, 3], what);
+  }
+  // Without a spilling formula the package stays as it was.
+  const plain = Z.Book.blank('Plain');
+  put(plain, 0, 'A1', '=1+1');
+  assert.equal((await written(Z, plain, null)).zip.file('xl/metadata.xml'), null);
+});

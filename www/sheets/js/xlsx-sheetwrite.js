@@ -2,7 +2,7 @@
  * large), columns, the sheet view with frozen panes and selection, the auto filter, merges and
  * conditional formats, a whole new worksheet part, and the shared strings part.
  * Adds to ZQX.ooxml: StringWriter, cellsXml, colsXml, viewXml, viewKids, filterXml, mergesXml, rulesXml,
- * dimension, newSheetXml, colorXml. Every function takes `p`, the namespace prefix of the part ("" or "x:").
+ * dimension, newSheetXml, colorXml, isDynamicArray(cell). Every function takes `p`, the namespace prefix of the part ("" or "x:").
  * Needs core.js, formula.js, xlsx-xml.js, xlsx-read.js (readStrings), xlsx-stylewrite.js. */
 (function () {
   'use strict';
@@ -97,8 +97,8 @@
       let area = cell.arr || null;
       if (!area && cell.spill) area = ZQX.rangeStr({ r1: r, c1: c, r2: r + cell.spill.h - 1, c2: c + cell.spill.w - 1 });
       body = '<' + p + 'f' + (area ? ' t="array" ref="' + area + '"' : '') + '>' + textXml(ZQX.toFile(f)) + '</' + p + 'f>';
-      // A dynamic array read from the file points at the package's cell metadata entry that says so.
-      if (area && cell.dyn && ctx.dynCm) x += ' cm="' + ctx.dynCm + '"';
+      // A dynamic array points at the package's cell metadata entry that says so.
+      if (area && X.isDynamicArray(cell) && ctx.dynCm) x += ' cm="' + ctx.dynCm + '"';
     }
     if (cell.vm) x += ' vm="' + escAttr(cell.vm) + '"';
     if (typeof v === 'number') {
@@ -366,5 +366,9 @@
     return x + '</worksheet>';
   }
 
-  Object.assign(X, { StringWriter, cellsXml, colsXml, viewXml, viewKids, filterXml, mergesXml, rulesXml, dimension, newSheetXml, colorXml });
+  // A formula whose result spills as it is worked out (not a fixed area typed with Ctrl+Shift+Enter), or
+  // one a file marked so.
+  const isDynamicArray = (cell) => cell.f !== undefined && cell.sp === undefined && (cell.dyn || (!cell.arr && !!cell.spill));
+
+  Object.assign(X, { isDynamicArray, StringWriter, cellsXml, colsXml, viewXml, viewKids, filterXml, mergesXml, rulesXml, dimension, newSheetXml, colorXml });
 })();

@@ -13,7 +13,7 @@
   const CT = 'application/vnd.openxmlformats-officedocument.spreadsheetml.';
   const TYPES = {
     workbook: CT + 'sheet.main+xml', worksheet: CT + 'worksheet+xml', styles: CT + 'styles+xml', sharedStrings: CT + 'sharedStrings+xml',
-    core: 'application/vnd.openxmlformats-package.core-properties+xml', app: 'application/vnd.openxmlformats-officedocument.extended-properties+xml',
+    sheetMetadata: CT + 'sheetMetadata+xml', core: 'application/vnd.openxmlformats-package.core-properties+xml', app: 'application/vnd.openxmlformats-officedocument.extended-properties+xml',
   };
   const XLSM_MIME = 'application/vnd.ms-excel.sheet.macroEnabled.12';
   const WB_ORDER = ['fileVersion', 'fileSharing', 'workbookPr', 'workbookProtection', 'bookViews', 'sheets', 'functionGroups',
@@ -26,6 +26,14 @@
     '</border></borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>' +
     '<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs><cellStyles count="1">' +
     '<cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles><dxfs count="0"/></styleSheet>';
+  // Cell metadata with one entry, "a dynamic array": cells whose formula spills point at it with cm="1".
+  const DYNAMIC_METADATA = DECL + '<metadata xmlns="' + NS.main + '" ' +
+    'xmlns:xda="http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray"><metadataTypes count="1">' +
+    '<metadataType name="XLDAPR" minSupportedVersion="120000" copy="1" pasteAll="1" pasteValues="1" merge="1" splitFirst="1" ' +
+    'rowColShift="1" clearFormats="1" clearComments="1" assign="1" coerce="1" cellMeta="1"/></metadataTypes>' +
+    '<futureMetadata name="XLDAPR" count="1"><bk><extLst><ext uri="{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}">' +
+    '<xda:dynamicArrayProperties fDynamic="1" fCollapsed="0"/></ext></extLst></bk></futureMetadata>' +
+    '<cellMetadata count="1"><bk><rc t="1" v="0"/></bk></cellMetadata></metadata>';
   const EMPTY_STRINGS = DECL + '<sst xmlns="' + NS.main + '" count="0" uniqueCount="0"></sst>';
 
   const isoNow = () => new Date().toISOString().replace(/\.\d+Z$/, 'Z');
@@ -135,7 +143,15 @@
     const sw = new X.StyleWriter(await pkg.xml(styles.path), fresh);
     const strings = await ensurePart(pkg, wbPath, rels, 'sharedStrings', 'sharedStrings.xml', TYPES.sharedStrings, EMPTY_STRINGS);
     const sst = new X.StringWriter(await pkg.text(strings.path));
-    const dynCm = await dynamicCm(pkg, rels);
+    let dynCm = await dynamicCm(pkg, rels);
+    // A package without cell metadata gets the entry when a formula spills, or Excel would read the
+    // formula as a fixed array typed with Ctrl+Shift+Enter.
+    const hasMetadata = rels.some((r) => r.kind === 'sheetMetadata' && !r.external && pkg.has(r.path));
+    if (dynCm === null && !hasMetadata && book.sheets.some((sh) => sh.touched || !sh.src)
+      && book.sheets.some((sh) => [...sh.cells.values()].some(X.isDynamicArray))) {
+      await ensurePart(pkg, wbPath, rels, 'sheetMetadata', 'metadata.xml', TYPES.sheetMetadata, DYNAMIC_METADATA);
+      dynCm = 1;
+    }
 
     const oldSheets = kids(kid(wb, 'sheets'), 'sheet');
     let maxId = oldSheets.reduce((m, el) => Math.max(m, X.numAttr(el, 'sheetId', 0)), 0);

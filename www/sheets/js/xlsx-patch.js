@@ -211,7 +211,7 @@
     if (sh.tab) {
       if (!pr) pr = X.place(root, X.make(root, 'sheetPr'), ORDER);
       for (const o of kids(pr, 'tabColor')) pr.removeChild(o);
-      pr.insertBefore(frag(X.colorXml(sh.tab, p, 'tabColor'))[0], pr.firstChild);
+      pr.insertBefore(frag(X.colorXml(sh.tab, p, 'tabColor', w.sw))[0], pr.firstChild);
     } else if (pr) {
       for (const o of kids(pr, 'tabColor')) pr.removeChild(o);
     }

@@ -247,7 +247,9 @@
 
   // ---- conditional formats ----
 
-  const colorXml = (c, p, tag) => '<' + p + (tag || 'color') + ' ' + Object.entries(X.colorAttrs(c)).map(([k, v]) => k + '="' + v + '"').join(' ') + '/>';
+  // A colour element; `sw` (the style writer) decides how theme colours are written.
+  const colorXml = (c, p, tag, sw) => '<' + p + (tag || 'color') + ' ' +
+    Object.entries(sw ? sw.colorAttrs(c) : X.colorAttrs(c)).map(([k, v]) => k + '="' + v + '"').join(' ') + '/>';
   const cfvoXml = (t, p) => '<' + p + 'cfvo type="' + escAttr(t && t.t ? t.t : 'min') + '"' +
     (t && t.v != null && t.v !== '' ? ' val="' + escAttr(t.v) + '"' : '') + '/>';
   const formulas = (rule) => (Array.isArray(rule.f) ? rule.f : typeof rule.f === 'string' ? [rule.f] : null);
@@ -297,11 +299,11 @@
     let body = fs.map((f) => '<' + p + 'formula>' + esc(ZQX.toFile(f)) + '</' + p + 'formula>').join('');
     if (type === 'colorScale' && rule.scale) {
       body += '<' + p + 'colorScale>' + rule.scale.map((pt) => cfvoXml(pt, p)).join('') +
-        rule.scale.map((pt) => colorXml(pt.color || '#FFFFFF', p)).join('') + '</' + p + 'colorScale>';
+        rule.scale.map((pt) => colorXml(pt.color || '#FFFFFF', p, null, sw)).join('') + '</' + p + 'colorScale>';
     }
     if (type === 'dataBar' && rule.bar) {
       body += '<' + p + 'dataBar' + (rule.bar.hide ? ' showValue="0"' : '') + '>' + cfvoXml(rule.bar.min, p) + cfvoXml(rule.bar.max, p) +
-        colorXml(rule.bar.color || '#638EC6', p) + '</' + p + 'dataBar>';
+        colorXml(rule.bar.color || '#638EC6', p, null, sw) + '</' + p + 'dataBar>';
     }
     if (type === 'iconSet' && rule.icons) {
       const ic = rule.icons;
@@ -355,7 +357,7 @@
     const sh = book.sheets[s];
     const p = '';
     let x = X.DECL + '<worksheet xmlns="' + X.NS.main + '" xmlns:r="' + X.NS.r + '">';
-    if (sh.tab) x += '<sheetPr>' + colorXml(sh.tab, p, 'tabColor') + '</sheetPr>';
+    if (sh.tab) x += '<sheetPr>' + colorXml(sh.tab, p, 'tabColor', ctx.sw) + '</sheetPr>';
     x += '<dimension ref="' + dimension(sh) + '"/>' + viewXml(book, s, p);
     x += '<sheetFormatPr defaultRowHeight="' + ZQX.pxToPt(sh.defH) + '"' + (sh.defW !== 64 ? ' defaultColWidth="' + ZQX.pxToChars(sh.defW) + '"' : '') + '/>';
     x += colsXml(book, s, ctx.sw, p);

@@ -3,7 +3,7 @@
  * formats for conditional formats; colours as colour elements.
  * Adds to ZQX.ooxml: StyleWriter, FMT_IDS, colorAttrs.
  * Fonts, fills and borders are shared: a new element whose markup equals an existing one is not added
- * again. Needs xlsx-xml.js and xlsx-styles.js. */
+ * again. Needs core.js (resolveColor), xlsx-xml.js and xlsx-styles.js. */
 (function () {
   'use strict';
   const ZQX = (window.ZQX = window.ZQX || {});
@@ -51,8 +51,11 @@
     return this.els.length - 1;
   };
 
-  // `fresh`: the package is new, so file links (_xf, _base) of the styles point nowhere.
-  function StyleWriter(doc, fresh) {
+  // `fresh`: the package is new, so file links (_xf, _base) of the styles point nowhere. `palette`: for a
+  // package without a theme part, the theme colours (the workbook's, or [] for the standard ones) that
+  // theme colour references are worked out with, since a reader would have nothing to look them up in;
+  // null when the package has a theme.
+  function StyleWriter(doc, fresh, palette) {
     this.doc = doc;
     const root = (this.root = doc.documentElement);
     const box = (local) => kid(root, local) || X.place(root, make(root, local), ORDER);
@@ -67,9 +70,16 @@
     this.dxfsEl = null;
     this.dxfs = null;
     this.fresh = !!fresh;
+    this.palette = palette || null;
+    this.ca = (c) => this.colorAttrs(c);
     this.cache = new Map();
     this.nextFmt = Math.max(163, ...Array.from(this.fmts.keys())) + 1;
   }
+
+  StyleWriter.prototype.colorAttrs = function (c) {
+    if (this.palette && /^theme:/.test(c || '')) return colorAttrs(ZQX.resolveColor(c, this.palette, null));
+    return colorAttrs(c);
+  };
 
   StyleWriter.prototype.validXf = function (i) {
     return !this.fresh && Number.isInteger(i) && i >= 0 && i < this.nXf;
@@ -86,7 +96,8 @@
     return id;
   };
 
-  function fontEl(parent, base, st) {
+  // `ca` turns a colour descriptor into colour attributes (the writer's colorAttrs).
+  function fontEl(parent, base, st, ca) {
     const el = base ? base.cloneNode(true) : make(parent, 'font');
     const was = X.readFont(base);
     const renamed = (st.font || null) !== (was.font || null);
@@ -96,7 +107,7 @@
     if (st.st) fresh.strike = make(el, 'strike');
     if (st.u) fresh.u = make(el, 'u', st.u === 'double' ? { val: 'double' } : null);
     if (st.sz) fresh.sz = make(el, 'sz', { val: st.sz });
-    if (st.color) fresh.color = make(el, 'color', colorAttrs(st.color));
+    if (st.color) fresh.color = make(el, 'color', ca(st.color));
     if (st.font) fresh.name = make(el, 'name', { val: st.font });
     const replaced = new Set(['b', 'i', 'strike', 'u', 'sz', 'color', 'name']);
     if (renamed) ['scheme', 'family', 'charset'].forEach((k) => replaced.add(k));
@@ -110,26 +121,26 @@
     return el;
   }
 
-  function fillEl(parent, color) {
+  function fillEl(parent, color, ca) {
     const fill = make(parent, 'fill');
     const pf = fill.appendChild(make(fill, 'patternFill', { patternType: 'solid' }));
-    pf.appendChild(make(pf, 'fgColor', colorAttrs(color)));
+    pf.appendChild(make(pf, 'fgColor', ca(color)));
     pf.appendChild(make(pf, 'bgColor', { indexed: 64 }));
     return fill;
   }
 
-  function edgeEl(parent, local, edge) {
+  function edgeEl(parent, local, edge, ca) {
     const el = make(parent, local, edge ? { style: edge.s } : null);
-    if (edge) el.appendChild(make(el, 'color', colorAttrs(edge.c)));
+    if (edge) el.appendChild(make(el, 'color', ca(edge.c)));
     return el;
   }
 
-  function borderEl(parent, base, bd) {
+  function borderEl(parent, base, bd, ca) {
     const el = base ? base.cloneNode(true) : make(parent, 'border');
     const gone = new Set(['left', 'right', 'start', 'end', 'top', 'bottom']);
     const rest = kids(el).filter((k) => !gone.has(k.localName));
     for (const k of kids(el)) el.removeChild(k);
-    for (const [key, local] of [['l', 'left'], ['r', 'right'], ['t', 'top'], ['b', 'bottom']]) el.appendChild(edgeEl(el, local, bd[key]));
+    for (const [key, local] of [['l', 'left'], ['r', 'right'], ['t', 'top'], ['b', 'bottom']]) el.appendChild(edgeEl(el, local, bd[key], ca));
     if (!rest.some((k) => k.localName === 'diagonal')) el.appendChild(make(el, 'diagonal'));
     for (const k of rest) el.appendChild(k);
     return el;
@@ -157,13 +168,13 @@
     const baseFontEl = this.fonts.els[ids.fontId];
     const bf = X.readFont(baseFontEl);
     if (!['b', 'i', 'u', 'st', 'sz', 'color', 'font'].every((k) => same(st[k], bf[k]))) {
-      ids.fontId = this.fonts.add(fontEl(this.fonts.parent, baseFontEl, st));
+      ids.fontId = this.fonts.add(fontEl(this.fonts.parent, baseFontEl, st, this.ca));
     }
     const baseFill = X.readFill(this.fills.els[ids.fillId], false);
-    if (!same(st.fill, baseFill)) ids.fillId = st.fill ? this.fills.add(fillEl(this.fills.parent, st.fill)) : 0;
+    if (!same(st.fill, baseFill)) ids.fillId = st.fill ? this.fills.add(fillEl(this.fills.parent, st.fill, this.ca)) : 0;
     const baseBd = X.readBorder(this.borders.els[ids.borderId]);
     if (bdKey(st.bd) !== bdKey(baseBd)) {
-      ids.borderId = st.bd ? this.borders.add(borderEl(this.borders.parent, this.borders.els[ids.borderId], st.bd)) : 0;
+      ids.borderId = st.bd ? this.borders.add(borderEl(this.borders.parent, this.borders.els[ids.borderId], st.bd, this.ca)) : 0;
     }
     ids.numFmtId = this.numFmtId(st.nf, ids.numFmtId);
 
@@ -202,7 +213,7 @@
       if (f.i) font.appendChild(make(font, 'i'));
       if (f.st) font.appendChild(make(font, 'strike'));
       if (f.u) font.appendChild(make(font, 'u', f.u === 'double' ? { val: 'double' } : null));
-      if (f.color) font.appendChild(make(font, 'color', colorAttrs(f.color)));
+      if (f.color) font.appendChild(make(font, 'color', this.colorAttrs(f.color)));
     }
     if (f.nf && f.nf !== 'General') {
       el.appendChild(make(el, 'numFmt', { numFmtId: this.numFmtId(f.nf, -1), formatCode: f.nf }));
@@ -210,12 +221,12 @@
     if (f.fill) {
       const fill = el.appendChild(make(el, 'fill'));
       const pf = fill.appendChild(make(fill, 'patternFill', { patternType: 'solid' }));
-      pf.appendChild(make(pf, 'fgColor', colorAttrs(f.fill)));
-      pf.appendChild(make(pf, 'bgColor', colorAttrs(f.fill)));
+      pf.appendChild(make(pf, 'fgColor', this.colorAttrs(f.fill)));
+      pf.appendChild(make(pf, 'bgColor', this.colorAttrs(f.fill)));
     }
     if (f.bd) {
       const b = el.appendChild(make(el, 'border'));
-      for (const [key, local] of [['l', 'left'], ['r', 'right'], ['t', 'top'], ['b', 'bottom']]) if (f.bd[key]) b.appendChild(edgeEl(b, local, f.bd[key]));
+      for (const [key, local] of [['l', 'left'], ['r', 'right'], ['t', 'top'], ['b', 'bottom']]) if (f.bd[key]) b.appendChild(edgeEl(b, local, f.bd[key], this.ca));
     }
     return this.dxfs.add(el);
   };

@@ -140,7 +140,9 @@
     const rels = (await pkg.rels(wbPath)).slice();
 
     const styles = await ensurePart(pkg, wbPath, rels, 'styles', 'styles.xml', TYPES.styles, MIN_STYLES);
-    const sw = new X.StyleWriter(await pkg.xml(styles.path), fresh);
+    // Without a theme part, theme colours are written as the colours they stand for.
+    const themed = rels.some((r) => r.kind === 'theme' && !r.external && pkg.has(r.path));
+    const sw = new X.StyleWriter(await pkg.xml(styles.path), fresh, themed ? null : book.theme || []);
     const strings = await ensurePart(pkg, wbPath, rels, 'sharedStrings', 'sharedStrings.xml', TYPES.sharedStrings, EMPTY_STRINGS);
     const sst = new X.StringWriter(await pkg.text(strings.path));
     let dynCm = await dynamicCm(pkg, rels);

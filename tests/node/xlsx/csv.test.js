@@ -19,6 +19,7 @@ test('fields split on the separator used most, with quotes, doubled quotes and l
     ['a,\n,b\n\nc', [['a', ''], ['', 'b'], [''], ['c']]],
     ['"unclosed,1', [['unclosed,1']]],
     ['"x"y,z', [['xy', 'z']]],
+    ['x,"a\tb\tc"\ny,"d;e;f"\n', [['x', 'a\tb\tc'], ['y', 'd;e;f']]],
   ];
   for (const [text, rows] of cases) assert.deepEqual(Z.parseCSV(text), rows, JSON.stringify(text));
   assert.deepEqual(Z.parseCSV('a, b, c\td', '\t'), [['a, b, c', 'd']], 'a known separator wins over counting');
@@ -56,6 +57,15 @@ test('a sheet as CSV: shown numbers, quoting where needed, a byte-order mark and
   assert.equal(text, '\ufeffname,amount,\r\n" padded",12%,\r\n"say ""hi"", then\nleave",0.1,\r\n,,#DIV/0!\r\nTRUE,,\r\n');
   assert.deepEqual(Z.parseCSV(text)[2], ['say "hi", then\nleave', '0.1', '']);
   assert.equal(Z.exportCSV(Z.Book.blank(), 0), '\ufeff');
+});
+
+test('a one-column sheet whose texts hold tabs or semicolons reads back as one column', () => {
+  const texts = ['tab\there', 'a;b;c', 'plain', 'x\ty\tz'];
+  const book = Z.Book.blank();
+  book.op(() => texts.forEach((t, r) => book.input(0, r, 0, t)));
+  const text = Z.exportCSV(book, 0);
+  assert.deepEqual(Z.parseCSV(text), texts.map((t) => [t]));
+  assert.deepEqual(Array.from(Z.importCSV(text, 'one').sheets[0].cells.values()).map((c) => c.v), texts);
 });
 
 test('bytes become text from UTF-8, UTF-16 with a mark, or Windows-1252', () => {

@@ -10,14 +10,21 @@
   const MAXC = 16384;
 
   // The separator that occurs most often near the start: comma, semicolon or tab (comma on a tie).
+  // Those inside quoted fields are not counted: a one-column file of texts holding tabs is still one
+  // column.
   function delimiter(text) {
     const head = text.slice(0, 5000);
+    const count = { ',': 0, ';': 0, '\t': 0 };
+    let quoted = false;
+    for (const ch of head) {
+      if (ch === '"') quoted = !quoted;
+      else if (!quoted && count[ch] !== undefined) count[ch]++;
+    }
     let best = ',', most = 0;
     for (const d of [',', ';', '\t']) {
-      const n = head.split(d).length - 1;
-      if (n > most) {
+      if (count[d] > most) {
         best = d;
-        most = n;
+        most = count[d];
       }
     }
     return best;
@@ -124,7 +131,8 @@
     return String(v);
   }
 
-  const quote = (t) => (/["\r\n,]|^\s|\s$/.test(t) ? '"' + t.replace(/"/g, '""') + '"' : t);
+  // Fields holding a tab or semicolon are quoted too, so that a reader guessing the separator keeps them whole.
+  const quote = (t) => (/["\r\n,;\t]|^\s|\s$/.test(t) ? '"' + t.replace(/"/g, '""') + '"' : t);
 
   function exportCSV(book, s) {
     const sh = book.sheets[s];

@@ -127,6 +127,69 @@ test('a chart written to a chart part reads back with its type, grouping, series
   assert.match(C.toXml(cases[1], b, 0), /<c:numFmt formatCode="0%" sourceLinked="0"\/>/);
 });
 
+// The members each chart group and each kind of series may hold, in the order they must come.
+const SER_SHARED = ['idx', 'order', 'tx', 'spPr'];
+const MEMBERS = {
+  barChart: [['barDir', 'grouping', 'varyColors', 'ser', 'dLbls', 'gapWidth', 'overlap', 'serLines', 'axId'],
+    [...SER_SHARED, 'invertIfNegative', 'pictureOptions', 'dPt', 'dLbls', 'trendline', 'errBars', 'cat', 'val', 'shape']],
+  areaChart: [['grouping', 'varyColors', 'ser', 'dLbls', 'dropLines', 'axId'],
+    [...SER_SHARED, 'pictureOptions', 'dPt', 'dLbls', 'trendline', 'errBars', 'cat', 'val']],
+  lineChart: [['grouping', 'varyColors', 'ser', 'dLbls', 'dropLines', 'hiLowLines', 'upDownBars', 'marker', 'smooth', 'axId'],
+    [...SER_SHARED, 'marker', 'dPt', 'dLbls', 'trendline', 'errBars', 'cat', 'val', 'smooth']],
+  pieChart: [['varyColors', 'ser', 'dLbls', 'firstSliceAng'], [...SER_SHARED, 'explosion', 'dPt', 'dLbls', 'cat', 'val']],
+  doughnutChart: [['varyColors', 'ser', 'dLbls', 'firstSliceAng', 'holeSize'], [...SER_SHARED, 'explosion', 'dPt', 'dLbls', 'cat', 'val']],
+  scatterChart: [['scatterStyle', 'varyColors', 'ser', 'dLbls', 'axId'],
+    [...SER_SHARED, 'marker', 'dPt', 'dLbls', 'trendline', 'errBars', 'xVal', 'yVal', 'smooth']],
+};
+
+// Children that are not allowed or out of order, as "group/member" texts.
+function misplaced(el, order, path) {
+  const out = [];
+  let at = 0;
+  for (const k of Z.ooxml.kids(el)) {
+    const i = order.indexOf(k.localName);
+    if (i < at) out.push(path + '/' + k.localName);
+    else at = i;
+  }
+  return out;
+}
+
+test('every chart group and series holds only its own members, in their order', () => {
+  const b = book([['Month', 'Sales', 'Cost'], ['Jan', 10, 4], ['Feb', 12, 5], ['Mar', 9, 3]]);
+  const base = C.fromRange(b, 0, g('A1:C4'), 'col');
+  const combo = Object.assign({}, base, { series: base.series.map((s, i) => Object.assign({}, s, { type: ['area', 'line'][i] })) });
+  const pie = C.fromRange(b, 0, g('A1:B4'), 'pie');
+  const charts = [base, combo, Object.assign({}, base, { type: 'bar', grouping: 'stacked' }), Object.assign({}, base, { type: 'area' }),
+    Object.assign({}, base, { type: 'line' }), pie, Object.assign({}, pie, { type: 'doughnut' }), C.fromRange(b, 0, g('B1:C4'), 'scatter')];
+  for (const labels of [false, true]) {
+    for (const chart of charts) {
+      const doc = new DOMParser().parseFromString(C.toXml(Object.assign({}, chart, { labels }), b, 0), 'application/xml');
+      const plot = Z.ooxml.desc(doc.documentElement, 'plotArea')[0];
+      const groups = Z.ooxml.kids(plot).filter((el) => MEMBERS[el.localName]);
+      assert.ok(groups.length, chart.type);
+      for (const grp of groups) {
+        const [own, ser] = MEMBERS[grp.localName];
+        const wrong = misplaced(grp, own, grp.localName);
+        for (const s of Z.ooxml.kids(grp, 'ser')) wrong.push(...misplaced(s, ser, grp.localName + '/ser'));
+        assert.deepEqual(wrong, [], chart.type + (labels ? ' with labels' : ''));
+      }
+    }
+  }
+});
+
+test('a series name written as a reference to a quoted text reads as that text', () => {
+  const part = (tx) => '<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"><c:chart><c:plotArea><c:barChart>' +
+    '<c:barDir val="col"/><c:ser><c:idx val="0"/><c:order val="0"/><c:tx>' + tx + '</c:tx><c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f>' +
+    '</c:numRef></c:val></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>';
+  const cases = [
+    ['<c:strRef><c:f>"Plan &amp; ""actual"""</c:f><c:strCache><c:ptCount val="1"/><c:pt idx="0"><c:v>x</c:v></c:pt></c:strCache></c:strRef>',
+      { v: 'Plan & "actual"' }],
+    ['<c:strRef><c:f>Sheet1!$B$1</c:f></c:strRef>', { f: 'Sheet1!$B$1' }],
+    ['<c:v>Given</c:v>', { v: 'Given' }],
+  ];
+  for (const [tx, want] of cases) assert.deepEqual(C.parseXml(part(tx)).series[0].name, want, tx);
+});
+
 test('charts of real files read as what they show; what cannot be read is kept as unknown', async () => {
   const budget = await Z.importXlsx(corpusFile('xlsx/poi_simple-monthly-budget.xlsx'));
   const chart = budget.sheets[0].drawings.find((d) => d.kind === 'chart');

@@ -43,7 +43,13 @@
   function textSource(tx) {
     if (!tx) return null;
     const ref = kid(tx, 'strRef');
-    if (ref) return { f: (kid(ref, 'f') || { textContent: '' }).textContent.trim(), cached: desc(ref, 'v').map((v) => v.textContent).join(' ') };
+    if (ref) {
+      const f = (kid(ref, 'f') || { textContent: '' }).textContent.trim();
+      // Some programs write a typed-in name as a reference whose formula is a quoted text.
+      const literal = /^"((?:[^"]|"")*)"$/.exec(f);
+      if (literal) return { v: literal[1].replace(/""/g, '"') };
+      return { f, cached: desc(ref, 'v').map((v) => v.textContent).join(' ') };
+    }
     const rich = kid(tx, 'rich');
     if (rich) return { v: richText(rich) };
     const v = kid(tx, 'v');
@@ -189,11 +195,10 @@
       x += '<c:spPr>' + (noLine ? '<a:ln w="28575"><a:noFill/></a:ln>' : line) + '</c:spPr>';
       x += '<c:marker>' + v0('symbol', 'circle') + v0('size', 5) + '<c:spPr>' + solid(sd.color) + '<a:ln w="9525">' + solid(sd.color) +
         '</a:ln></c:spPr></c:marker>';
-    } else if (kind === 'pie') {
-      x += '<c:spPr>' + solid(sd.color) + '</c:spPr>';
     } else {
       x += '<c:spPr>' + solid(sd.color) + '</c:spPr>';
-      x += v0('invertIfNegative', 0);
+      // Only bar series have this member; an area or pie series with it does not conform.
+      if (kind === 'col') x += v0('invertIfNegative', 0);
     }
     if (kind === 'pie') {
       const pal = Charts.palette(book);

@@ -108,10 +108,13 @@
   function writeSystem(data) {
     var done = false;
     var sink = P.$('sink');
+    // Stopped here so that the page's own copy handler does not take this copy again as a plain copy
+    // (a cut from the menu would turn into a copy).
     var onCopy = function (e) {
       e.clipboardData.setData('text/plain', data.text);
       e.clipboardData.setData('text/html', data.html);
       e.preventDefault();
+      e.stopPropagation();
       done = true;
     };
     document.addEventListener('copy', onCopy, true);

@@ -74,6 +74,12 @@
     return n;
   }
 
+  // The form's labels are laid out by class rules that outrank the hidden attribute, so they are shown
+  // and hidden through their own display.
+  function show(el, on) {
+    el.style.display = on ? '' : 'none';
+  }
+
   function toCustom(op, v) {
     if (op === 'contains') return { op: 'equal', val: '*' + v + '*' };
     if (op === 'notContains') return { op: 'notEqual', val: '*' + v + '*' };
@@ -132,11 +138,11 @@
     boxes[0].addEventListener('change', function () { boxes.forEach(function (b) { b.checked = boxes[0].checked; }); });
     body.querySelector('#fltSearch').addEventListener('input', function () {
       var q = this.value.toLowerCase();
-      list.querySelectorAll('label').forEach(function (l, i) { l.hidden = i > 0 && q && rows[i].t.toLowerCase().indexOf(q) < 0; });
+      list.querySelectorAll('label').forEach(function (l, i) { show(l, !(i > 0 && q && rows[i].t.toLowerCase().indexOf(q) < 0)); });
     });
     var showMode = function () {
-      body.querySelector('#fltValRow').hidden = !cond.value;
-      body.querySelector('#fltPick').hidden = !!cond.value;
+      show(body.querySelector('#fltValRow'), !!cond.value);
+      show(body.querySelector('#fltPick'), !cond.value);
     };
     cond.addEventListener('change', showMode);
     showMode();

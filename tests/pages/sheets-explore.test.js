@@ -71,3 +71,30 @@ test('the filter panel shows the value field only with a condition, and its sear
   assert.equal(await toast(page), '3 rows hidden by the filter');
   await context.close();
 });
+
+// A block holding a spilling formula and its results, moved or copied whole, spills again at the
+// destination instead of showing #SPILL! over frozen copies of the old results.
+const SPILL_MOVES = [
+  { name: 'cut', keys: 'Control+x', from: { C1: null } },
+  { name: 'copy', keys: 'Control+c', from: { C1: { v: 1, f: 'SEQUENCE(3)' } } },
+];
+for (const move of SPILL_MOVES) {
+  test(`a ${move.name} spilling formula with its results spills again where it is pasted`, async () => {
+    const { context, page } = await newWorkbook(profiles, withClipboard);
+    await go(page, 'C1');
+    await typeIn(page, '=SEQUENCE(3)');
+    await go(page, 'C1:C3');
+    await page.keyboard.press(move.keys);
+    await go(page, 'F2');
+    await page.keyboard.press('Control+v');
+    await page.waitForFunction(() => ZQX.page.book.cellAt(0, 1, 5));
+    assert.deepEqual(await cells(page, 'F2', 'F3', 'F4', 'C1'), [{ v: 1, f: 'SEQUENCE(3)' }, { v: 2 }, { v: 3 }, move.from.C1]);
+    // Pasting values only still gives the numbers.
+    await go(page, 'F2:F4');
+    await page.keyboard.press('Control+c');
+    await go(page, 'J1');
+    await page.evaluate(() => ZQX.page.paste('values', null));
+    assert.deepEqual(await cells(page, 'J1', 'J2', 'J3'), [{ v: 1 }, { v: 2 }, { v: 3 }]);
+    await context.close();
+  });
+}

@@ -1,8 +1,9 @@
 /* Copy, paste and cut-and-paste of cell blocks.
  * Adds to Book: copy, paste, move.
  * A clipboard record {s, sheetId, r, c, h, w, cells, merges, widths, book} holds per position the
- * value, formula (not for spilled cells), rich text and the style object shown; `moveFormulas: false`
- * pastes formulas as written. paste and move run inside `op` (undo.js). Needs book.js, undo.js,
+ * value, formula (not for spilled cells), rich text and the style object shown, and `spilled` for a
+ * cell that shows a result spilling from a formula inside the block; `moveFormulas: false` pastes
+ * formulas as written. paste and move run inside `op` (undo.js). Needs book.js, undo.js,
  * ops-shift.js, formula.js. */
 (function () {
   'use strict';
@@ -12,6 +13,11 @@
 
   const copyValue = (v) => (v !== null && typeof v === 'object' ? { e: v.e } : v === undefined ? null : v);
   const overlaps = (m, g) => m.r1 <= g.r2 && m.r2 >= g.r1 && m.c1 <= g.c2 && m.c2 >= g.c1;
+
+  const within = (k, g) => {
+    const r = Math.floor(k / MAXC), c = k % MAXC;
+    return r >= g.r1 && r <= g.r2 && c >= g.c1 && c <= g.c2;
+  };
 
   Book.prototype.copy = function (s, g) {
     const sh = this.sheets[s];
@@ -27,6 +33,7 @@
         const st = sh.styleAt(r, c);
         const item = { v: cell ? copyValue(cell.v) : null, style: st ? this.styles[st] || null : null };
         if (cell && cell.f !== undefined && cell.sp === undefined) item.f = cell.f;
+        if (cell && cell.sp !== undefined && within(cell.sp, g)) item.spilled = true;
         if (cell && cell.rich) item.rich = cell.rich;
         row.push(item);
       }
@@ -55,13 +62,14 @@
       }
       case 'values': return { v: copyValue(src.v), s: sh.styleAt(r, c) };
       case 'formulas': {
-        const next = { v: copyValue(src.v), s: sh.styleAt(r, c) };
+        const next = { v: src.spilled ? null : copyValue(src.v), s: sh.styleAt(r, c) };
         if (f !== undefined) Object.assign(next, { f, _typed: 1 });
         if (src.rich) next.rich = src.rich;
         return next;
       }
       default: {
-        const next = { v: copyValue(src.v), s: styleOf(src.style) };
+        // A result of a formula that comes along is left for that formula to spill again.
+        const next = { v: src.spilled ? null : copyValue(src.v), s: styleOf(src.style) };
         if (f !== undefined) Object.assign(next, { f, _typed: 1 });
         if (src.rich) next.rich = src.rich;
         return next;

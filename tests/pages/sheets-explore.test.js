@@ -25,6 +25,11 @@ async function fill(page, at, rows) {
   }
 }
 
+async function menuItem(page, menu, label) {
+  await page.click(`#toolbar [data-menu="${menu}"]`);
+  await page.locator('.zmenu button', { hasText: label }).first().click();
+}
+
 async function contextItem(page, r, c, label) {
   const p = await cellPoint(page, r, c);
   await page.mouse.click(p.x, p.y, { button: 'right' });
@@ -98,3 +103,49 @@ for (const move of SPILL_MOVES) {
     await context.close();
   });
 }
+
+test('rows grow to show every line of a typed line break or of text wrapped on, never merged cells', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  const height = (r) => page.evaluate((r) => ZQX.page.sheet().rowH(r), r);
+  const plain = await height(0);
+  await go(page, 'A1');
+  await page.keyboard.type('first');
+  await page.keyboard.press('Alt+Enter');
+  await page.keyboard.type('second');
+  await page.keyboard.press('Enter');
+  const two = await height(0);
+  assert.ok(two >= 2 * 18, `two lines need about 36 px, the row has ${two}`);
+  // Growing is a step of its own: undoing it keeps the text.
+  await page.keyboard.press('Control+z');
+  assert.equal(await height(0), plain);
+  assert.deepEqual(await values(page, 'A1'), ['first\nsecond']);
+  await page.keyboard.press('Control+y');
+  await fill(page, 'A3', [['a sentence long enough to need several lines in a narrow column']]);
+  await go(page, 'A3');
+  await page.click('[data-act="wrap"]');
+  assert.ok(await height(2) > 3 * 18);
+  // A merged title wrapped over three columns keeps its row.
+  await go(page, 'A5:C5');
+  await menuItem(page, 'merge', 'Merge cells');
+  await fill(page, 'A5', [['a merged title long enough to wrap in one column']]);
+  await go(page, 'A5');
+  await page.click('[data-act="wrap"]');
+  assert.equal(await height(4), plain);
+  // Typing a shorter text never shrinks a row.
+  await go(page, 'A1');
+  await typeIn(page, 'one line');
+  assert.equal(await height(0), two);
+  await context.close();
+});
+
+test('Ctrl+Home with frozen panes goes back to the start of the sheet', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  await go(page, 'B2');
+  await menuItem(page, 'freeze', 'Freeze rows and columns above');
+  await go(page, 'AA300');
+  assert.ok(await page.evaluate(() => ZQX.page.grid.scrollY() > 0 && ZQX.page.grid.scrollX() > 0));
+  await page.keyboard.press('Control+Home');
+  assert.equal(await nameBox(page), 'A1');
+  assert.deepEqual(await page.evaluate(() => [ZQX.page.grid.scrollX(), ZQX.page.grid.scrollY()]), [0, 0]);
+  await context.close();
+});

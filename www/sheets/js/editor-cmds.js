@@ -4,7 +4,7 @@
  * the region, whole rows and columns, and today's date and time.
  * Adds to ZQX.page: region(), hasHeadings(g), clearSel(what), fillDown(), fillRight(), fillTo(src, dest),
  * fillDownAuto(), sortRegion(desc), rowColItems(), insertItems(), deleteItems(), resizeLines(axis, i, px),
- * autofit(axis, list), toggle(prop), setFormat(code), CUR, selectAll(), selectLines(rows), todayText(),
+ * autofit(axis, list), growRows(s, r1, r2), toggle(prop), setFormat(code), CUR, selectAll(), selectLines(rows), todayText(),
  * nowText(). */
 (function () {
   'use strict';
@@ -333,13 +333,15 @@
     return widest < 0 ? null : Math.ceil(widest + 10);
   }
 
-  function fitHeight(sh, r) {
+  function fitHeight(sh, r, skipMerged) {
     var book = P.book;
     var h = sh.defH;
     sh.keysIn(r, 0, r, sh.bounds().c2).forEach(function (k) {
       var cell = sh.cells.get(k);
       if (!filled(cell)) return;
       var c = k - r * MAXC;
+      var m = skipMerged && sh.mergeAt(r, c);
+      if (m && (m.r1 !== m.r2 || m.c1 !== m.c2)) return;
       var st = book.styles[cell.s || 0] || {};
       var font = ZQX.fontCss(st);
       var lineH = Math.round((Number(st.sz) > 0 ? Number(st.sz) : 11) * 4 / 3 * 1.22);
@@ -365,6 +367,24 @@
     });
   };
 
+  // Rows of sheet s that hold more lines than they show (a typed line break, or wrapped text) grow to
+  // show them all, as a step of their own. Rows never shrink here; hidden rows and merged cells are
+  // left as they are.
+  P.growRows = function (s, r1, r2) {
+    var sh = P.book.sheets[s];
+    var grow = [];
+    var last = Math.min(r2, r1 + MAX_ROWS, sh.bounds().r2);
+    for (var r = r1; r <= last; r++) {
+      var now = sh.rowH(r);
+      var need = now > 0 ? fitHeight(sh, r, true) : 0;
+      if (need > now) grow.push([r, need]);
+    }
+    if (!grow.length) return;
+    P.change(function (book) {
+      grow.forEach(function (p) { book.setRowHeight(s, p[0], p[0], p[1]); });
+    });
+  };
+
   // ---- looks by key ----
 
   P.toggle = function (prop) {
@@ -373,7 +393,9 @@
     var changes = {};
     changes[prop] = !st[prop];
     var g = P.range();
+    var s = P.grid.s;
     P.change(function (book, snap) { book.format(snap.s, [g], changes); });
+    if (prop === 'wrap' && changes.wrap) P.growRows(s, g.r1, g.r2);
   };
 
   P.setFormat = function (code) {

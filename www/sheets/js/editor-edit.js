@@ -315,6 +315,11 @@
     }
   };
 
+  function wraps(s, r, c) {
+    var sh = P.book.sheets[s];
+    return !!(P.book.styles[sh.styleAt(r, c)] || {}).wrap;
+  }
+
   function typedNumberWidens(s, r, c) {
     var sh = P.book.sheets[s];
     var cell = sh.cells.get(r * MAXC + c);
@@ -366,6 +371,7 @@
     endEdit();
     if (P.grid.s !== ed.s) P.showSheet(ed.s);
     if (typedIn) typedNumberWidens(ed.s, ed.r, ed.c);
+    if (typedIn && !isFormula(text) && (text.indexOf('\n') >= 0 || wraps(ed.s, ed.r, ed.c))) P.growRows(ed.s, ed.r, ed.r);
     if (move) P.moveActive(move);
     P.showFormula();
     if (move && fromCell && P.touchOnly() && (move === 'down' || move === 'right')) {

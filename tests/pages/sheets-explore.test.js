@@ -3,7 +3,7 @@
 // that way (a command that did something else or nothing, a panel that showed the wrong parts).
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { startProfiles, newWorkbook, clickCell, cellPoint, cells, values, typeIn, nameBox, toast } = require('./sheets-kit.js');
+const { startProfiles, newWorkbook, cellPoint, cells, values, typeIn, nameBox, toast } = require('./sheets-kit.js');
 
 let profiles;
 before(async () => (profiles = await startProfiles()));

@@ -149,3 +149,36 @@ test('Ctrl+Home with frozen panes goes back to the start of the sheet', async ()
   assert.deepEqual(await page.evaluate(() => [ZQX.page.grid.scrollX(), ZQX.page.grid.scrollY()]), [0, 0]);
   await context.close();
 });
+
+test('a typed date or time formula shows a date or time, in the same undo step; a chosen format stays', async () => {
+  const { context, page } = await newWorkbook(profiles);
+  const shown = (a) => page.evaluate((x) => {
+    const p = ZQX.parseAddr(x);
+    return ZQX.page.book.shownText(ZQX.page.book.cellAt(ZQX.page.grid.s, p.r, p.c));
+  }, a);
+  const nf = (a) => page.evaluate((x) => {
+    const p = ZQX.parseAddr(x);
+    return ZQX.page.book.styles[ZQX.page.sheet().styleAt(p.r, p.c)].nf || null;
+  }, a);
+  const short = await page.evaluate(() => ZQX.LOC.shortDate);
+  await go(page, 'A1');
+  await typeIn(page, '=DATE(2025,3,9)');
+  await typeIn(page, '=NOW()');
+  await typeIn(page, '=TIME(9,30,0)');
+  await typeIn(page, '=YEAR(A1)');
+  assert.deepEqual([await nf('A1'), await nf('A2'), await nf('A3'), await nf('A4')], [short, short + ' h:mm', 'h:mm AM/PM', null]);
+  assert.equal(await shown('A3'), '9:30 AM');
+  assert.deepEqual(await values(page, 'A4'), [2025]);
+  // One undo takes the formula and its format together.
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  assert.equal(await nf('A3'), null);
+  assert.deepEqual(await values(page, 'A3'), [null]);
+  // A cell already formatted keeps its format.
+  await go(page, 'B1');
+  await page.click('[data-act="percent"]');
+  await typeIn(page, '=TODAY()');
+  assert.equal(await nf('B1'), '0%');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});

@@ -47,3 +47,21 @@ test('font sizes step through the list, then by four up and by one down', () => 
     [11, false, 10], [8, false, 6], [6, false, 5], [2, false, 1], [1, false, 1], [100, false, 72], [13, false, 12]];
   for (const [size, up, want] of cases) assert.equal(ZQX.nextSize(size, up), want, `${size} ${up}`);
 });
+
+test('a typed formula that starts with a date or time function suggests that format', () => {
+  const cases = [
+    ['=TODAY()', 'dd/mm/yyyy'],
+    ['= today() + 7', 'dd/mm/yyyy'],
+    ['=DATE(2025,1,31)', 'dd/mm/yyyy'],
+    ['=EOMONTH(A1,1)', 'dd/mm/yyyy'],
+    ['=NOW()', 'dd/mm/yyyy h:mm'],
+    ['=TIME(9,30,0)', 'h:mm AM/PM'],
+    ['=YEAR(TODAY())', null],
+    ['=A1+TODAY()', null],
+    ['=DATEVALUE("1/1/2025")', null],
+    ['=TODAYS()', null],
+    ['TODAY()', 'dd/mm/yyyy'],
+    ['', null],
+  ];
+  for (const [formula, want] of cases) assert.equal(ZQX.formulaFormat(formula, 'dd/mm/yyyy'), want, formula);
+});

@@ -354,6 +354,8 @@
       P.change(function (book) {
         if (!multi) {
           book.input(ed.s, ed.r, ed.c, text);
+          var nf = isFormula(text) && !styleAt(ed.s, ed.r, ed.c).nf && ZQX.formulaFormat(text, ZQX.LOC.shortDate);
+          if (nf) book.format(ed.s, [{ r1: ed.r, c1: ed.c, r2: ed.r, c2: ed.c }], { nf: nf });
           return;
         }
         var r2 = Math.min(g.r2, g.r1 + FILL_ROWS - 1), c2 = Math.min(g.c2, g.c1 + FILL_COLS - 1);

@@ -1,7 +1,7 @@
 /* Number-format commands of the sheet editor's toolbar: the format menu's items, the label the toolbar
  * shows for a code, one decimal more or fewer, and the next font size up or down.
  * Adds to ZQX: nfItems(cur, shortDate), nfLabel(code, cur, shortDate), nfDecimals(code, value, more),
- * nextSize(size, up), NF_EXAMPLES(cur). Needs numfmt.js (isDateFormat). */
+ * nextSize(size, up), NF_EXAMPLES(cur), formulaFormat(formula, shortDate). Needs numfmt.js (isDateFormat). */
 (function () {
   'use strict';
   var ZQX = window.ZQX = window.ZQX || {};
@@ -142,5 +142,18 @@
     return Math.max(1, n - 1);
   }
 
-  Object.assign(ZQX, { nfItems: nfItems, nfLabel: nfLabel, nfDecimals: nfDecimals, nextSize: nextSize, NF_EXAMPLES: NF_EXAMPLES });
+  // Functions whose result is a date or a time, and the format a General cell takes when a typed formula
+  // starts with one of them (as office suites do, so =TODAY() shows a date, not 46369).
+  var RESULT_FORMATS = { TODAY: 'date', DATE: 'date', EDATE: 'date', EOMONTH: 'date', WORKDAY: 'date', NOW: 'datetime', TIME: 'time' };
+
+  function formulaFormat(formula, shortDate) {
+    var m = /^=?\s*([A-Z][A-Z0-9.]*)\s*\(/i.exec(String(formula || ''));
+    var kind = m && RESULT_FORMATS[m[1].toUpperCase()];
+    if (kind === 'date') return shortDate;
+    if (kind === 'datetime') return shortDate + ' h:mm';
+    if (kind === 'time') return 'h:mm AM/PM';
+    return null;
+  }
+
+  Object.assign(ZQX, { formulaFormat: formulaFormat, nfItems: nfItems, nfLabel: nfLabel, nfDecimals: nfDecimals, nextSize: nextSize, NF_EXAMPLES: NF_EXAMPLES });
 })();

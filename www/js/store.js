@@ -54,6 +54,9 @@
     return new Promise(function (resolve, reject) {
       var tx = db.transaction(store, mode);
       var request = issue(tx.objectStore(store));
+      // Asking for the commit now, rather than when the request's answer comes back, lets a write
+      // issued while the page is going away still reach the disk.
+      if (mode === 'readwrite' && typeof tx.commit === 'function') tx.commit();
       tx.oncomplete = function () { resolve(request.result); };
       tx.onerror = function () { reject(tx.error || request.error); };
       tx.onabort = function () { reject(tx.error || request.error || new Error('The change was not stored')); };

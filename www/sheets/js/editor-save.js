@@ -4,7 +4,10 @@
  * storeDraft(), dropDraft(), viewChanged(), noteView(), keepSafe(), leave(go), goBack(), offerDraft(),
  * setState(text, kind). Defines window.__zqKeepSafe and window.zqCommand ("save", "print", "new").
  * A page that is going away cannot wait for the database: its unsaved work is also put in localStorage
- * ("zq-sheets-draft:" + id) at once, and the next opening turns that into the draft. */
+ * ("zq-sheets-draft:" + id) at once, and the next opening turns that into the draft.
+ * The record as this page last read or wrote it is remembered: a save finds out whether the workbook was
+ * saved elsewhere meanwhile (another window) and then does not overwrite it without asking, and a view
+ * change is never stored over it. */
 (function () {
   'use strict';
   var ZQX = window.ZQX;
@@ -14,12 +17,14 @@
   var DRAFT_MS = 8000;
   var VIEW_MS = 1500;
   var STASH = 'zq-sheets-draft:';
+  var ELSEWHERE = 'It was changed in another window';
 
   var saveTimer = 0;
   var draftTimer = 0;
   var viewTimer = 0;
   var saving = Promise.resolve(true);
   var busy = 0; // saves waiting or running
+  var known = null; // {id, saved, name} of the list record as this page last read or wrote it
 
   P.autosave = false;
 
@@ -70,9 +75,10 @@
     schedule();
   };
 
-  P.storeDraft = function () {
+  // `always`: also with autosave on, for work that a save could not write.
+  P.storeDraft = function (always) {
     clearTimeout(draftTimer);
-    if (!P.dirty || P.autosave || !P.book) return Promise.resolve();
+    if (!P.dirty || (P.autosave && always !== true) || !P.book) return Promise.resolve();
     P.noteView();
     return ZQ.kv.set(draftKey(), { book: P.book.toJSON(), at: Date.now() }).catch(function () {});
   };
@@ -81,12 +87,62 @@
     return ZQ.db.del('kv', draftKey()).catch(function () {});
   };
 
-  function write() {
+  function knownRecord() {
+    if (!known || known.id !== P.id) known = { id: P.id, saved: P.rec.saved, name: P.rec.name };
+    return known;
+  }
+
+  function remember(rec) {
+    known = { id: rec.id, saved: rec.saved, name: rec.name };
+  }
+
+  // What a save does with the record as it is stored now: "write", "copy" (keep the other version and
+  // save this one as a new spreadsheet) or null (nothing written). A rename made elsewhere is taken over.
+  function settle(stored, opts) {
+    var was = knownRecord();
+    if (!stored) return 'write';
+    if (stored.saved === was.saved) {
+      if (stored.name !== was.name && P.book.name === was.name && stored.name) {
+        P.book.name = stored.name;
+        if (P.title) P.title();
+      }
+      P.rec = Object.assign(stored, { name: P.book.name });
+      return 'write';
+    }
+    if (!opts.asked) return null;
+    var name = P.book.name || 'Spreadsheet';
+    return ZQ.ui.choose('Changed in another window', '“' + name + '” was saved in another window after you opened it here. ' +
+      'Replace that version with yours, or keep both by saving yours as a copy.', [
+      { k: 'cancel', t: 'Cancel' },
+      { k: 'copy', t: 'Save as Copy' },
+      { k: 'write', t: 'Replace', cls: 'danger' },
+    ]).then(function (k) { return k === 'write' || k === 'copy' ? k : null; });
+  }
+
+  // This page's workbook becomes a new spreadsheet; the one saved elsewhere stays as it is.
+  function writeCopy() {
+    var old = draftKey();
+    var rec = { id: ZQ.docs.uid() };
+    var name = (P.book.name || 'Spreadsheet') + ' copy';
+    P.book.name = name;
+    return ZQ.sheetFiles.store(rec, P.book).then(function () {
+      P.id = rec.id;
+      P.rec = rec;
+      if (P.title) P.title();
+      try { history.replaceState(history.state, '', location.pathname + '?id=' + encodeURIComponent(rec.id)); } catch (e) { /* the address stays */ }
+      return ZQ.db.del('kv', old).catch(function () {});
+    });
+  }
+
+  function write(how) {
     P.noteView();
+    P.dirty = false;
+    if (how === 'copy') return writeCopy();
     return ZQ.sheetFiles.store(P.rec, P.book);
   }
 
-  // One save at a time: a save waits for the one before it.
+  // One save at a time: a save waits for the one before it. The page stays dirty until the write starts,
+  // so a page that goes away while a save asks or reads still keeps its work.
   P.save = function (opts) {
     opts = opts || {};
     busy++;
@@ -94,16 +150,21 @@
       if (P.ed && !opts.quiet) P.commit(null);
       clearTimeout(saveTimer);
       clearTimeout(draftTimer);
-      P.dirty = false;
       P.setState('Saving…', 'busy');
-      return write().then(function () {
-        busy--;
-        if (!P.dirty) {
-          P.setState('Saved ' + clock(new Date()), '');
-          P.dropDraft();
-        }
-        return true;
-      }, function (error) {
+      return ZQ.docs.get(P.id).then(function (stored) {
+        return settle(stored, opts);
+      }).then(function (how) {
+        if (!how) return notWritten(opts);
+        return write(how).then(function () {
+          busy--;
+          remember(P.rec);
+          if (!P.dirty) {
+            P.setState('Saved ' + clock(new Date()), '');
+            P.dropDraft();
+          }
+          return true;
+        });
+      }).catch(function (error) {
         busy--;
         var msg = error && error.message ? error.message : String(error);
         P.dirty = true;
@@ -117,20 +178,36 @@
     return saving;
   };
 
+  // A save that did not write (the workbook was saved elsewhere, or the person cancelled): the work
+  // stays unsaved and goes to the draft.
+  function notWritten(opts) {
+    busy--;
+    P.dirty = true;
+    if (opts.asked) P.setState('Unsaved changes', 'dirty');
+    else P.setState('Not saved – ' + ELSEWHERE, 'err');
+    return P.storeDraft(true).then(function () { return false; });
+  }
+
   // Zoom and the shown sheet are kept without making the workbook unsaved.
   P.viewChanged = function () {
     clearTimeout(viewTimer);
     viewTimer = setTimeout(function () {
       if (P.dirty || busy || !P.book) return;
-      P.noteView();
-      ZQ.books.put(P.id, P.book.toJSON()).catch(function () {});
+      var was = knownRecord();
+      // Only over the contents this page shows: not over a save made elsewhere, nor for a deleted record.
+      ZQ.docs.get(P.id).then(function (stored) {
+        if (!stored || stored.saved !== was.saved || P.dirty || busy) return null;
+        P.noteView();
+        return ZQ.books.put(P.id, P.book.toJSON());
+      }).catch(function () {});
     }, VIEW_MS);
   };
 
   P.keepSafe = function () {
     if (!P.book) return Promise.resolve();
     if (P.ed) P.commit(null);
-    if (!P.dirty) return Promise.resolve();
+    // A save already writing is waited for: the caller may close the page once this settles.
+    if (!P.dirty) return busy ? saving.then(function () {}) : Promise.resolve();
     return P.autosave ? P.save({ quiet: true }) : P.storeDraft();
   };
 
@@ -174,8 +251,10 @@
 
   // At opening: a draft newer than the record's last save is offered back.
   P.offerDraft = function () {
+    knownRecord();
     return P.unstash().then(function () { return ZQ.kv.get(draftKey(), null); }).then(function (draft) {
-      if (!draft || !draft.book || !(draft.at > (P.rec.updated || 0))) return false;
+      // Against the last save of the contents: a rename since then leaves the draft newer still.
+      if (!draft || !ZQ.sheetFiles.readable(draft.book) || !(draft.at > (P.rec.saved || P.rec.updated || 0))) return false;
       return ZQ.ui.choose('Recover unsaved changes?', 'This spreadsheet has changes that weren’t saved when it was last closed.', [
         { k: 'discard', t: 'Discard', cls: 'danger' },
         { k: 'recover', t: 'Recover', cls: 'primary' },
@@ -211,7 +290,7 @@
     if (!text) return Promise.resolve();
     var kept = null;
     try { kept = JSON.parse(text); } catch (e) { /* unreadable: dropped below */ }
-    var move = kept && kept.book && typeof kept.at === 'number'
+    var move = kept && ZQ.sheetFiles.readable(kept.book) && typeof kept.at === 'number'
       ? ZQ.kv.get(draftKey(), null).then(function (old) {
         if (!old || !(old.at >= kept.at)) return ZQ.kv.set(draftKey(), kept);
         return null;

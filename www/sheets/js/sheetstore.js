@@ -3,19 +3,23 @@
 //   srcs.get(k) → the kept file's bytes or null;  srcs.put(k, bytes);  srcs.remove(k)   (kept as base64)
 //   sheetFiles.blankName(date)       "Spreadsheet 3 Mar"
 //   sheetFiles.create(name)          a blank workbook stored as a new record → the list record
-//   sheetFiles.store(rec, book)      writes the workbook record, then the list record made from it → rec
+//   sheetFiles.store(rec, book)      writes the workbook record, then the list record made from it → rec;
+//                                    the list record's `saved` is the time of this save of the contents
+//   sheetFiles.readable(stored)      whether a stored workbook (or a draft's) has the shape of one
 //   sheetFiles.duplicate(id, name)   a copy under a new id (name: NAME + " copy") → the new list record
 //   sheetFiles.rename(id, name)      the list record and the stored workbook's name
-//   sheetFiles.remove(id)            the list record, the workbook, work kept by a closing editor and, when
-//                                    no other record uses it, the kept file
+//   sheetFiles.remove(id)            the list record, the workbook, its draft, work kept by a closing editor
+//                                    and, when no other record uses it, the kept file
 //   sheetFiles.fileName(book)        the name of the .xlsx (or .xlsm) offered for a workbook
-//   sheetFiles.load(id)              {rec, book} rebuilt and recalculated (needs ZQX.Book)
+//   sheetFiles.load(id)              {rec, book} rebuilt and recalculated (needs ZQX.Book); a damaged
+//                                    workbook record fails with DAMAGED rather than opening as a blank one
 //   ui.exportDoc(rec, "share" | "save")  the workbook as an Excel file, without opening it
 (function () {
   'use strict';
   var ZQ = window.ZQ = window.ZQ || {};
   var CHUNK = 0x8000;
   var NOT_FOUND = 'This spreadsheet was not found.';
+  var DAMAGED = 'Its stored copy is damaged and can’t be read.';
 
   function toBase64(bytes) {
     var u8 = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
@@ -62,12 +66,22 @@
   }
 
   // The list record's own fields follow the workbook: name, sheet count, searchable text, kept file.
+  // `saved` changes only when the contents are written, unlike `updated`, which a rename also moves: an
+  // editor tells by it whether the contents changed elsewhere, and whether a recovery draft is still newer.
   function store(rec, book) {
-    rec.name = book.name;
-    rec.sheets = book.sheets.length;
-    rec.text = book.text();
-    rec.src = book.source || null;
-    return ZQ.books.put(rec.id, book.toJSON()).then(function () { return ZQ.docs.save(rec); });
+    return Promise.resolve().then(function () {
+      var stored = book.toJSON();
+      var fields = { name: book.name, sheets: book.sheets.length, text: book.text(), src: book.source || null };
+      return ZQ.books.put(rec.id, stored).then(function () {
+        Object.assign(rec, fields);
+        rec.saved = Date.now();
+        return ZQ.docs.save(rec);
+      });
+    });
+  }
+
+  function readable(stored) {
+    return !!stored && typeof stored === 'object' && Array.isArray(stored.sheets);
   }
 
   function create(name) {
@@ -111,7 +125,8 @@
     try { localStorage.removeItem('zq-sheets-draft:' + id); } catch (e) { /* nothing kept */ }
     return ZQ.docs.get(id).then(function (rec) {
       var key = rec && rec.src;
-      return Promise.all([ZQ.books.remove(id), ZQ.docs.remove(id)]).then(function () {
+      var gone = [ZQ.books.remove(id), ZQ.docs.remove(id), ZQ.db.del('kv', 'draft:' + id), ZQ.db.del('kv', 'seen-notshown:' + id)];
+      return Promise.all(gone).then(function () {
         if (!key) return null;
         return ZQ.db.all('docs').then(function (rows) {
           var used = rows.some(function (r) { return r.src === key; });
@@ -124,6 +139,7 @@
   function load(id) {
     return Promise.all([ZQ.docs.get(id), ZQ.books.get(id)]).then(function (found) {
       if (!found[0] || !found[1]) throw new Error(NOT_FOUND);
+      if (!readable(found[1])) throw new Error(DAMAGED);
       var book = window.ZQX.Book.fromJSON(found[1]);
       if (found[0].name) book.name = found[0].name;
       return { rec: found[0], book: book };
@@ -154,9 +170,11 @@
 
   ZQ.sheetFiles = {
     NOT_FOUND: NOT_FOUND,
+    DAMAGED: DAMAGED,
     blankName: blankName,
     create: create,
     store: store,
+    readable: readable,
     duplicate: duplicate,
     rename: rename,
     remove: remove,

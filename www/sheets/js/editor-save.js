@@ -317,8 +317,11 @@
     }
   };
 
+  // A quiet save reads and writes the store several times, more than a page going away may be given;
+  // the draft is one write, so it goes too, and a save that does finish removes it again.
   window.addEventListener('pagehide', function () {
     P.keepSafe();
+    if (P.dirty && P.autosave) P.storeDraft(true);
     stash();
   });
   document.addEventListener('visibilitychange', function () {

@@ -277,3 +277,24 @@ test('the keep-safe hook waits for a save that is still writing', async () => {
   assert.deepEqual(storedValues((await record(page, id)).book), ['slow']);
   await context.close();
 });
+
+test('a save that fails at any step says why, stays unsaved and still asks before leaving', async () => {
+  const cases = [
+    { step: 'the list record is refused', fail: () => { ZQ.docs.save = () => Promise.reject(new Error('The disk is full')); } },
+    { step: 'the searchable text cannot be made', fail: () => { ZQX.page.book.text = () => { throw new Error('The disk is full'); }; } },
+    { step: 'the record cannot be read', fail: () => { ZQ.docs.get = () => Promise.reject(new Error('The disk is full')); } },
+  ];
+  for (const c of cases) {
+    const { context, page } = await newWorkbook(profiles);
+    await typeIn(page, 'x');
+    await page.evaluate(c.fail);
+    await page.click('#bSave');
+    await panel(page, 'Could not save: The disk is full').waitFor();
+    assert.equal(await state(page), 'Not saved – The disk is full', c.step);
+    await page.locator('.sheet button', { hasText: 'OK' }).click();
+    await page.click('#bBack');
+    await panel(page, 'Save changes?').waitFor();
+    assert.match(page.url(), /editor\.html/, c.step);
+    await context.close();
+  }
+});

@@ -1,7 +1,7 @@
 /* Saving on the sheet editor page: the state line, saving when asked, autosave, recovery drafts, keeping
  * the view, the leave check and the hooks the shell calls.
  * Adds to ZQX.page: autosave (the setting), markDirty(), save({quiet, asked}) → true | false,
- * storeDraft(), dropDraft(), viewChanged(), noteView(), keepSafe(), leave(go), goBack(), offerDraft(),
+ * storeDraft(always), dropDraft(), viewChanged(), noteView(), keepSafe(), leave(go), goBack(), offerDraft(),
  * setState(text, kind). Defines window.__zqKeepSafe and window.zqCommand ("save", "print", "new").
  * A page that is going away cannot wait for the database: its unsaved work is also put in localStorage
  * ("zq-sheets-draft:" + id) at once, and the next opening turns that into the draft.
@@ -123,14 +123,17 @@
   function writeCopy() {
     var old = draftKey();
     var rec = { id: ZQ.docs.uid() };
-    var name = (P.book.name || 'Spreadsheet') + ' copy';
-    P.book.name = name;
+    var was = P.book.name;
+    P.book.name = (was || 'Spreadsheet') + ' copy';
     return ZQ.sheetFiles.store(rec, P.book).then(function () {
       P.id = rec.id;
       P.rec = rec;
       if (P.title) P.title();
       try { history.replaceState(history.state, '', location.pathname + '?id=' + encodeURIComponent(rec.id)); } catch (e) { /* the address stays */ }
       return ZQ.db.del('kv', old).catch(function () {});
+    }, function (error) {
+      P.book.name = was;
+      throw error;
     });
   }
 

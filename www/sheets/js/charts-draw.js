@@ -267,9 +267,10 @@
     // Grid lines and value labels.
     ctx.lineWidth = 1;
     ctx.fillStyle = LABEL;
-    for (const v of ticks(scale)) {
+    // A line across the plot at value v: upright in bar charts, level in the others.
+    const valueLine = (v, color) => {
       const p = Math.round(pos(v)) + 0.5;
-      ctx.strokeStyle = GRID;
+      ctx.strokeStyle = color;
       ctx.beginPath();
       if (bar) {
         ctx.moveTo(p, plot.y);
@@ -279,6 +280,10 @@
         ctx.lineTo(plot.x + plot.w, p);
       }
       ctx.stroke();
+      return p;
+    };
+    for (const v of ticks(scale)) {
+      const p = valueLine(v, GRID);
       ctx.textBaseline = bar ? 'top' : 'middle';
       ctx.textAlign = bar ? 'center' : 'right';
       if (bar) ctx.fillText(tickText(chart, v), p, plot.y + plot.h + 4);
@@ -308,7 +313,8 @@
 
     const stacked = stackedOf(chart);
     const kinds = d.series.map((sr) => Charts.seriesKind(chart, sr));
-    const zero = pos(Math.min(Math.max(0, scale.min), scale.max));
+    // Areas grow from zero, or from the axis end when zero is outside the scale; the axis line is drawn there.
+    const baseValue = Math.min(Math.max(0, scale.min), scale.max);
     const labels = [];
 
     // Areas behind everything.
@@ -326,7 +332,7 @@
         else ctx.lineTo(p.x, p.y);
       }
       for (let j = n - 1; j >= 0; j--) {
-        const p = at(j, stacked ? base[j] : Math.min(Math.max(0, scale.min), scale.max));
+        const p = at(j, stacked ? base[j] : baseValue);
         ctx.lineTo(p.x, p.y);
       }
       ctx.closePath();
@@ -405,18 +411,8 @@
       ctx.textBaseline = l.side ? 'middle' : 'bottom';
       ctx.fillText(Charts.numLabel(l.v), l.x, l.y);
     }
-    ctx.strokeStyle = AXIS;
     ctx.lineWidth = 1;
-    ctx.beginPath();
-    const z = Math.round(zero) + 0.5;
-    if (bar) {
-      ctx.moveTo(z, plot.y);
-      ctx.lineTo(z, plot.y + plot.h);
-    } else {
-      ctx.moveTo(plot.x, z);
-      ctx.lineTo(plot.x + plot.w, z);
-    }
-    ctx.stroke();
+    valueLine(baseValue, AXIS);
   }
 
   // ---- scatter ----

@@ -670,6 +670,10 @@ test('scrolling moves what was painted and paints what came in, exactly as a ful
       return b;
     }, { width: 700, height: 420, deviceScaleFactor: dsf });
     const r = await page.evaluate(async (zoom) => {
+      // The web fonts arrive first: a font landing between two frames repaints everything, which would
+      // make a moved frame differ from a fresh paint for a reason that is not scrolling.
+      await Promise.all(['14.67px Carlito', 'bold 14.67px Carlito'].map((f) => document.fonts.load(f)));
+      await document.fonts.ready;
       grid.setZoom(zoom);
       grid.selectRange({ r1: 8, c1: 1, r2: 90, c2: 3 }, { r: 8, c: 1 });
       grid.clip = { s: 0, g: { r1: 4, c1: 5, r2: 120, c2: 6 } };

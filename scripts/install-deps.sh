@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tarvel needs on Debian (as root), then the npm packages.
+# LibreOffice Writer and Calc (without their windows) are the black-box oracle the file tests compare with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,7 @@ packages=(
   fonts-crosextra-carlito fonts-crosextra-caladea woff-tools
   xvfb xauth xdotool imagemagick dbus dbus-bin
   chromium
+  libreoffice-writer-nogui libreoffice-calc-nogui
   nodejs npm
 )
 

@@ -1,0 +1,117 @@
+// HTML from outside the page made inert: a stored document, a recovery copy, a Universal page's block.
+// Loaded after store.js. Adds to window.ZQ:
+//   safeHtml.fragment(html, doc) → a DocumentFragment of doc holding the cleaned content
+//   safeHtml.clean(html) → the cleaned content as HTML text
+//   safeHtml.CLASSES      the class names a document may carry (picture blocks, page breaks, captions)
+// The text is parsed in a document of its own that has no window, so nothing in it runs or loads while it
+// is cleaned; what survives is a known set of elements and attributes. Pictures are kept only as data
+// addresses of picture types, links only to web and mail addresses, and styles lose every declaration
+// that could load something or lift text out of its place.
+(function () {
+  'use strict';
+  var ZQ = window.ZQ = window.ZQ || {};
+
+  // Removed together with everything inside them.
+  var DROP = /^(script|style|template|noscript|iframe|frame|frameset|object|embed|applet|param|link|meta|base|title|head|svg|math|canvas|audio|video|source|track|form|input|button|select|textarea|option|datalist|dialog|portal|slot)$/;
+  // Kept as they are (with their allowed attributes); any other element is replaced by its children.
+  var KEEP = /^(p|br|div|span|b|strong|i|em|u|s|strike|del|ins|sup|sub|font|a|img|ul|ol|li|dl|dt|dd|table|caption|colgroup|col|thead|tbody|tfoot|tr|td|th|hr|h[1-6]|blockquote|pre|code|kbd|samp|tt|var|q|cite|abbr|small|big|mark|figure|figcaption|section|article|header|footer|aside|nav|main|address|center)$/;
+  var ATTRS = /^(style|class|href|src|alt|title|width|height|colspan|rowspan|align|valign|face|size|color|start|type|reversed|dir|lang|span|contenteditable)$/;
+  var CLASSES = ['keep', 'pb', 'cap'];
+  var PICTURE = /^data:image\/(png|jpe?g|gif|bmp|webp|x-ms-bmp);/i;
+  var LINK = /^(https?:|mailto:|#)/i;
+  // Declarations that could fetch (url, image-set, @import), run (expression, behavior, -moz-binding) or
+  // place text over the page (position).
+  var UNSAFE_STYLE = /url\s*\(|image-set|image\s*\(|expression\s*\(|javascript:|behavior|binding|@import/i;
+  var UNSAFE_PROPERTY = /^(position|behavior|-moz-binding|content|cursor|z-index|inset|top|left|right|bottom)$/i;
+
+  function cleanStyle(text) {
+    return String(text).split(';').filter(function (decl) {
+      var at = decl.indexOf(':');
+      if (at < 0) return false;
+      var name = decl.slice(0, at).trim();
+      return name && !UNSAFE_PROPERTY.test(name) && !UNSAFE_STYLE.test(decl);
+    }).map(function (decl) { return decl.trim(); }).join('; ');
+  }
+
+  function cleanAttributes(el, tag) {
+    for (var i = el.attributes.length - 1; i >= 0; i--) {
+      var a = el.attributes[i];
+      var name = a.name.toLowerCase();
+      var keep = ATTRS.test(name);
+      if (keep && name === 'href') keep = tag === 'a' && LINK.test(a.value.trim());
+      if (keep && name === 'src') keep = tag === 'img' && PICTURE.test(a.value.trim());
+      if (keep && name === 'contenteditable') keep = a.value === 'false';
+      if (keep && name === 'class') {
+        // Only the document's own classes: a page class would give the text the page's look and place.
+        var classes = a.value.split(/\s+/).filter(function (c) { return CLASSES.indexOf(c) >= 0; }).join(' ');
+        if (classes) {
+          if (classes !== a.value) el.setAttribute('class', classes);
+          continue;
+        }
+        keep = false;
+      }
+      if (keep && name === 'style') {
+        var style = cleanStyle(a.value);
+        if (style) {
+          if (style !== a.value) el.setAttribute('style', style);
+          continue;
+        }
+        keep = false;
+      }
+      if (!keep) el.removeAttribute(a.name);
+    }
+  }
+
+  function unwrap(el) {
+    var parent = el.parentNode;
+    while (el.firstChild) parent.insertBefore(el.firstChild, el);
+    parent.removeChild(el);
+  }
+
+  function cleanTree(root) {
+    // Elements are collected first: the walk below changes the tree.
+    var all = root.querySelectorAll('*');
+    for (var i = 0; i < all.length; i++) {
+      var el = all[i];
+      if (!root.contains(el)) continue;  // inside something already dropped
+      var tag = el.localName;
+      if (el.namespaceURI !== 'http://www.w3.org/1999/xhtml' || DROP.test(tag)) {
+        el.remove();
+        continue;
+      }
+      if (!KEEP.test(tag)) {
+        cleanAttributes(el, tag);
+        unwrap(el);
+        continue;
+      }
+      cleanAttributes(el, tag);
+      if (tag === 'img' && !el.hasAttribute('src')) el.remove();
+    }
+    // Comments and processing instructions carry nothing a reader sees.
+    var walker = root.ownerDocument.createTreeWalker(root, NodeFilter.SHOW_COMMENT | NodeFilter.SHOW_PROCESSING_INSTRUCTION);
+    var dead = [];
+    while (walker.nextNode()) dead.push(walker.currentNode);
+    dead.forEach(function (n) { n.remove(); });
+  }
+
+  function parse(html) {
+    var inert = document.implementation.createHTMLDocument('');
+    inert.body.innerHTML = html == null ? '' : String(html);
+    cleanTree(inert.body);
+    return inert.body;
+  }
+
+  function fragment(html, doc) {
+    var body = parse(html);
+    var target = doc || document;
+    var out = target.createDocumentFragment();
+    for (var n = body.firstChild; n; n = n.nextSibling) out.appendChild(target.importNode(n, true));
+    return out;
+  }
+
+  function clean(html) {
+    return parse(html).innerHTML;
+  }
+
+  ZQ.safeHtml = { fragment: fragment, clean: clean, CLASSES: CLASSES };
+})();

@@ -23,8 +23,22 @@ class Node {
 
   appendChild(n) {
     n.parentNode = this;
+    n.ownerDocument = this.ownerDocument;
     this.childNodes.push(n);
     return n;
+  }
+
+  removeChild(n) {
+    this.childNodes.splice(this.childNodes.indexOf(n), 1);
+    n.parentNode = null;
+    return n;
+  }
+
+  replaceChild(n, old) {
+    this.childNodes[this.childNodes.indexOf(old)] = n;
+    n.parentNode = this;
+    old.parentNode = null;
+    return old;
   }
 
   get textContent() {
@@ -39,9 +53,33 @@ class Element extends Node {
   }
 
   get tagName() { return this.nodeName; }
+  get attributes() { return Object.keys(this.attrs).map((name) => ({ name, value: this.attrs[name] })); }
   getAttribute(name) { return Object.prototype.hasOwnProperty.call(this.attrs, name.toLowerCase()) ? this.attrs[name.toLowerCase()] : null; }
   hasAttribute(name) { return this.getAttribute(name) !== null; }
+  setAttribute(name, value) { this.attrs[name.toLowerCase()] = String(value); }
+  removeAttribute(name) { delete this.attrs[name.toLowerCase()]; }
+
+  get innerHTML() {
+    return this.childNodes.map((n) => serialize(n, RAW.has(this.nodeName))).join('');
+  }
 }
+
+// As a browser serialises: no-break spaces as &nbsp;, void elements without end tags, raw text as it is.
+const escText = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;');
+const escAttr = (s) => s.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/\u00a0/g, '&nbsp;');
+
+function serialize(n, raw) {
+  if (n.nodeType === 3) return raw ? n.data : escText(n.data);
+  const name = n.nodeName.toLowerCase();
+  const attrs = n.attributes.map((a) => ' ' + a.name + '="' + escAttr(a.value) + '"').join('');
+  return '<' + name + attrs + '>' + (VOID.has(n.nodeName) ? '' : n.innerHTML + '</' + name + '>');
+}
+
+// What a parsed document offers for making new nodes.
+const ownerDocument = {
+  createElement: (name) => Object.assign(new Element(name.toUpperCase(), {}), { ownerDocument }),
+  createTextNode: (data) => Object.assign(text(data), { ownerDocument }),
+};
 
 function text(data) {
   const n = new Node(3, '#text');
@@ -56,6 +94,7 @@ const decode = (s) => s.replace(/&(#x[0-9a-f]+|#\d+|[a-z]+);/gi, (m, e) => {
 
 function parseHtml(src) {
   const body = new Element('BODY', {});
+  body.ownerDocument = ownerDocument;
   const stack = [body];
   const top = () => stack[stack.length - 1];
   const closeTo = (pred, stopAt) => {

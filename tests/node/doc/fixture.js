@@ -12,11 +12,11 @@ const NS = `xmlns:w="${W}" xmlns:r="${R}" xmlns:wp="http://schemas.openxmlformat
   'xmlns:v="urn:schemas-microsoft-com:vml" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"';
 const DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n';
 
-// A 1 × 1 PNG, a tiny GIF and the start of a JPEG whose frame says 640 × 480.
+// A 1 × 1 PNG, a tiny GIF and the start of a JPEG whose frame says 320 × 240.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
 const GIF = Buffer.from('R0lGODlhAwACAIAAAP///wAAACwAAAAAAwACAAACAoRRADs=', 'base64');
 const JPEG = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0, 16, 0x4a, 0x46, 0x49, 0x46, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0,
-  0xff, 0xc0, 0, 17, 8, 0x01, 0xe0, 0x02, 0x80, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1, 0xff, 0xd9]);
+  0xff, 0xc0, 0, 17, 8, 0x00, 0xf0, 0x01, 0x40, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1, 0xff, 0xd9]);
 
 const p = (inner, pPr) => `<w:p>${pPr ? '<w:pPr>' + pPr + '</w:pPr>' : ''}${inner}</w:p>`;
 const r = (text, rPr) => `<w:r>${rPr ? '<w:rPr>' + rPr + '</w:rPr>' : ''}<w:t xml:space="preserve">${text}</w:t></w:r>`;
@@ -51,7 +51,7 @@ async function docx(plan = {}) {
 async function unpack(blob) {
   const zip = await JSZip.loadAsync(new Uint8Array(await blob.arrayBuffer()));
   const out = {};
-  for (const name of Object.keys(zip.files)) {
+  for (const name of Object.keys(zip.files).filter((n) => !zip.files[n].dir)) {
     out[name] = /\.xml$|\.rels$/.test(name) ? await zip.file(name).async('string') : (await zip.file(name).async('uint8array')).length;
   }
   return out;

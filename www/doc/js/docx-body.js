@@ -16,6 +16,7 @@
   const FONT_SIZES = [0, 7.5, 10, 12, 13.5, 18, 24, 36];
   const SIZE_WORDS = { 'xx-small': 7, 'x-small': 7.5, small: 10, medium: 12, large: 13.5, 'x-large': 18, 'xx-large': 24, 'xxx-large': 36 };
   const COLOR_NAMES = { black: '000000', white: 'FFFFFF', red: 'FF0000', blue: '0000FF', green: '008000', yellow: 'FFFF00' };
+  const CELL_TAGS = new Set(['TABLE', 'TBODY', 'THEAD', 'TFOOT', 'TR', 'TD', 'TH']);
   const UNIT_PT = { pt: 1, in: 72, cm: 28.3465, mm: 2.83465, px: 0.75, '': 0.75 };
 
   const esc = (s) => String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;');
@@ -112,7 +113,8 @@
       const c = parseColor(st.color);
       if (c) p.color = c;
     }
-    if (st['background-color']) {
+    // A cell's background is its shading (written on the cell), not a highlight of every run in it.
+    if (st['background-color'] && !CELL_TAGS.has(t)) {
       const c = parseColor(st['background-color']);
       if (c) p.hl = c;
     }
@@ -188,7 +190,7 @@
         const left = Math.max(0, margin || 0) + (opts.indent || 0);
         if (left > 0) x.push('<w:ind w:left="' + Math.round(left * 20) + '"/>');
       }
-      const align = String(st['text-align'] || (el && el.getAttribute('align')) || '').toLowerCase();
+      const align = String(st['text-align'] || (el && el.getAttribute('align')) || opts.align || '').toLowerCase();
       if (align === 'center') x.push('<w:jc w:val="center"/>');
       else if (align === 'right' || align === 'end') x.push('<w:jc w:val="right"/>');
       else if (align === 'justify') x.push('<w:jc w:val="both"/>');
@@ -209,10 +211,13 @@
         const numbering = ctx.list && !ctx.list.used ? ctx.list : null;
         if (numbering) numbering.used = true;
         const indent = ctx.list && !numbering ? CONTINUATION_INDENT * (ctx.list.level + 1) : 0;
-        outList.push({ kind: 'p', xml: '<w:p>' + pPrXml(el, { numbering, inCell: ctx.inCell, indent }) + runs.map((r) => r.xml).join('') + '</w:p>' });
+        outList.push({ kind: 'p', xml: '<w:p>' + pPrXml(el, { numbering, inCell: ctx.inCell, indent, align: ctx.align }) + runs.map((r) => r.xml).join('') + '</w:p>' });
         runs = [];
         wrote = true;
       };
+      // Blocks inside this one (a picture's caption, a quote's paragraphs) keep its alignment.
+      const own = el ? styleOf(el)['text-align'] || el.getAttribute('align') : null;
+      const inner = own ? Object.assign({}, ctx, { align: own }) : ctx;
       for (const item of items) {
         if (item.kind !== 'block') {
           runs.push(item);
@@ -222,17 +227,17 @@
         sawBlock = true;
         const t = tag(item.node);
         const n = outList.length;
-        if ((t === 'UL' || t === 'OL') && ctx.list && el && tag(el) === 'LI') list(item.node, ctx.list.level + 1, item.p, ctx, outList);
-        else if (t === 'UL' || t === 'OL') list(item.node, 0, item.p, ctx, outList);
-        else if ((t === 'P' || t === 'DIV') && ctx.list && !ctx.list.used) paragraph(item.node, runProps(item.p, item.node, s.size), ctx, outList);
-        else block(item.node, item.p, ctx.list ? Object.assign({}, ctx, { list: Object.assign({}, ctx.list, { used: true }) }) : ctx, outList);
+        if ((t === 'UL' || t === 'OL') && ctx.list && el && tag(el) === 'LI') list(item.node, ctx.list.level + 1, item.p, inner, outList);
+        else if (t === 'UL' || t === 'OL') list(item.node, 0, item.p, inner, outList);
+        else if ((t === 'P' || t === 'DIV') && ctx.list && !ctx.list.used) paragraph(item.node, runProps(item.p, item.node, s.size), inner, outList);
+        else block(item.node, item.p, ctx.list ? Object.assign({}, inner, { list: Object.assign({}, ctx.list, { used: true }) }) : inner, outList);
         if (outList.length > n) wrote = true;
       }
       writeRuns();
       if (!wrote && !sawBlock) {
         const numbering = ctx.list && !ctx.list.used ? ctx.list : null;
         if (numbering) numbering.used = true;
-        outList.push({ kind: 'p', xml: '<w:p>' + pPrXml(el, { numbering, inCell: ctx.inCell }) + '</w:p>' });
+        outList.push({ kind: 'p', xml: '<w:p>' + pPrXml(el, { numbering, inCell: ctx.inCell, align: ctx.align }) + '</w:p>' });
       }
     }
 
@@ -243,7 +248,7 @@
         const t = tag(n);
         if (t === 'LI') {
           const lvl = Math.min(level, MAX_LEVEL);
-          paragraph(n, runProps(lp, n, s.size), { inCell: ctx.inCell, list: { numId, level: lvl, used: false } }, outList);
+          paragraph(n, runProps(lp, n, s.size), { inCell: ctx.inCell, align: ctx.align, list: { numId, level: lvl, used: false } }, outList);
         } else if (t === 'UL' || t === 'OL') list(n, level + 1, lp, ctx, outList);
       }
     }

@@ -36,7 +36,16 @@
         for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
         return bytes;
       }
-      return new TextEncoder().encode(decodeURIComponent(m[2]));
+      // Percent escapes are bytes; other characters are UTF-8.
+      const out = [];
+      const text = m[2];
+      for (let i = 0; i < text.length; i++) {
+        if (text[i] === '%' && /^[0-9a-f]{2}$/i.test(text.substr(i + 1, 2))) {
+          out.push(parseInt(text.substr(i + 1, 2), 16));
+          i += 2;
+        } else out.push(...new TextEncoder().encode(text[i]));
+      }
+      return new Uint8Array(out);
     } catch (e) {
       return null;
     }

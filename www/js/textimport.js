@@ -366,7 +366,8 @@
     const text = decodeText(new Uint8Array(await file.arrayBuffer()));
     const ext = String(extOf(file.name) || '').toLowerCase();
     const kind = /^\s*\{\\rtf/.test(text.slice(0, 256)) ? 'rtf' : KINDS[ext] || 'plain';
-    return { html: CONVERT[kind](text) };
+    // Whatever stands before an RTF file's opening brace is not part of the document.
+    return { html: CONVERT[kind](kind === 'rtf' ? text.slice(Math.max(0, text.indexOf('{'))) : text) };
   }
 
   Object.assign(ZQ, { TEXT_EXT, isTextFile, textToHtml });

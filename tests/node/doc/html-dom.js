@@ -2,7 +2,7 @@
 // The part of the platform's HTML parsing that the document writer uses, for running it in node:
 // DOMParser.parseFromString(text, 'text/html') gives a document whose body holds elements (upper-case
 // nodeName, attributes, childNodes) and texts. It follows the browser where the editor's HTML needs it:
-// void elements, raw-text elements, character references, and the end tags a browser implies (a p
+// void elements, raw-text elements, character references, the head kept out of the body, and the end tags a browser implies (a p
 // closed by a block, an li by the next li, cells and rows by the next cell or row).
 // XML types are handed to the XML DOM of ../xlsx/dom.js.
 const xml = require('../xlsx/dom.js');
@@ -131,6 +131,12 @@ function parseHtml(src) {
     }
     i = TAG.lastIndex;
     const name = m[2].toUpperCase();
+    if (name === 'HEAD' && !m[1]) {
+      // The head's elements are not part of the body.
+      const close = src.toLowerCase().indexOf('</head', i);
+      i = close < 0 ? i : src.indexOf('>', close) + 1;
+      continue;
+    }
     if (IGNORED.has(name)) continue;
     if (m[1]) {
       closeTo((el) => el.nodeName === name);

@@ -8,7 +8,7 @@ const { loadScripts } = require('../node/load-scripts.js');
 const ENGINE = ['core', 'numfmt', 'input', 'formula', 'parse', 'eval', 'evalhelp', 'fn-base', 'fn-math', 'fn-stats',
   'fn-text', 'fn-date', 'fn-logic-info', 'fn-lookup', 'fn-array', 'fn-finance', 'fn-help', 'book', 'bookjson', 'deps',
   'recalc', 'undo', 'ops-format', 'ops-clip', 'ops-data', 'clipform', 'fxhelp'];
-loadScripts('js/store.js', 'sheets/js/listsearch.js', ...ENGINE.map((f) => `sheets/js/${f}.js`));
+loadScripts('js/store.js', 'js/listsearch.js', 'sheets/js/listsearch.js', ...ENGINE.map((f) => `sheets/js/${f}.js`));
 const { ZQX, ZQ } = globalThis;
 const fx = ZQX.fx;
 

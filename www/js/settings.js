@@ -1,8 +1,10 @@
 // The settings panel of the pages that list files: appearance, saving and an about line. Loaded after
 // store.js, theme.js and ui.js (and native.js on a page that shows the version). Adds to window.ZQ:
-//   settings.open({note, logo, about, version}) → the panel {el, body, close}
+//   settings.open({note, logo, about, version, title, more, buttons}) → the panel {el, body, close}
 //     note     the line under the choices;  logo  the about line's picture (HTML)
 //     about    the line under "RE Zivare";  version  true to add the program's version when it is known
+//     title    the panel's title ("Settings");  more  an element of the editor's own settings, shown
+//              before the about line;  buttons  the panel's buttons (ZQ.ui.sheet), else "Done"
 (function () {
   'use strict';
   var ZQ = window.ZQ;
@@ -43,6 +45,7 @@
       '<p class="note">' + esc(opts.note) + '</p>' +
       '<div class="about">' + opts.logo + '<div><b>RE Zivare</b>' + (opts.version ? ' <span id="setVer"></span>' : '') +
       '<p>' + esc(opts.about) + '</p></div></div>';
+    if (opts.more) body.insertBefore(opts.more, body.querySelector('.about'));
     var themes = body.querySelector('#setTheme');
     var saving = body.querySelector('#setSave');
     onPick(themes, function (v) {
@@ -59,10 +62,16 @@
         if (v) body.querySelector('#setVer').textContent = 'version ' + v;
       });
     }
-    var panel = ZQ.ui.sheet({ title: 'Settings', body: body, buttons: [{ t: 'Done', cls: 'primary' }], focus: false });
+    var panel = ZQ.ui.sheet({
+      title: opts.title || 'Settings',
+      body: body,
+      buttons: opts.buttons || [{ t: 'Done', cls: 'primary' }],
+      focus: false,
+    });
     themes.querySelector('.on').focus();  // the keyboard starts inside the panel
     return panel;
   }
 
-  ZQ.settings = { open: open };
+  ZQ.settings = ZQ.settings || {};
+  ZQ.settings.open = open;
 })();

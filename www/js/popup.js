@@ -1,12 +1,13 @@
-/* Pop-up menus of the spreadsheet pages: lists of commands under a button or at a point, with
- * sub-menus, kept inside the window; a layer behind them closes them on any press outside.
- * Adds to ZQX: popup.open(at, items, opts) → {el, close}, popup.close(), popup.isOpen().
+/* Pop-up menus: lists of commands under a button or at a point, with sub-menus, kept inside the window;
+ * a layer behind them closes them on any press outside. Styles in css/menu.css.
+ * Adds to window.ZQ: popup.open(at, items, opts) → {el, close}, popup.close(), popup.isOpen(); the
+ * spreadsheet pages, whose scripts all hang off ZQX, find the same object as ZQX.popup.
  * `at` is an element (the menu opens under it, or above it when there is no room) or a point {x, y}.
  * Items: {t label, k shortcut text, f action, danger, disabled, on (ticked), sub: items}, '-' for a
  * line, {head: text} for a heading. opts: {onClose, cls, focus (default true)}. */
 (function () {
   'use strict';
-  var ZQX = window.ZQX = window.ZQX || {};
+  var ZQ = window.ZQ = window.ZQ || {};
   var MARGIN = 6;
   var open = null; // {layer, menus: [el], close, opts}
 
@@ -184,9 +185,10 @@
     return { el: menu, close: close };
   }
 
-  ZQX.popup = {
+  ZQ.popup = {
     open: show,
     close: close,
     isOpen: function () { return !!open; },
   };
+  if (window.ZQX) window.ZQX.popup = ZQ.popup;
 })();

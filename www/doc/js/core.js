@@ -34,6 +34,20 @@
     return error && error.message != null ? String(error.message) : String(error);
   }
 
+  // The text of the document with a space between blocks, so words of neighbouring paragraphs and cells
+  // don't run together.
+  var BREAKS = /^(p|li|td|th|tr|div|br|h[1-6]|blockquote|pre|ul|ol|table|hr)$/;
+  function textOf(root) {
+    var parts = [];
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+    while (walker.nextNode()) {
+      var n = walker.currentNode;
+      if (n.nodeType === 3) parts.push(n.data);
+      else if (BREAKS.test(n.localName)) parts.push(' ');
+    }
+    return parts.join('');
+  }
+
   function start(ctx) {
     var ed = $('ed');
     var page = $('page');
@@ -69,7 +83,7 @@
     function count() {
       var foot = $('foot');
       if (!foot || foot.offsetParent === null) return;
-      var text = ed.textContent.replace(/\u200b/g, '').trim();
+      var text = textOf(ed).replace(/\u200b/g, '').trim();
       var n = text ? text.split(/\s+/).length : 0;
       $('wc').textContent = n === 1 ? '1 word' : n + ' words';
     }

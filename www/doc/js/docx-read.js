@@ -14,7 +14,7 @@
   const MAX_LEVEL = 6;
   const EMU_PER_PT = 12700;
   // Containers whose runs are part of the paragraph's text; anything else (deletions, moved-away text,
-  // field codes, bookmarks, comments) adds nothing.
+  // field codes, bookmarks, comments) adds nothing. Of a ruby, the base text is read, not its reading aid.
   const ENTERED = new Set(['hyperlink', 'ins', 'moveTo', 'smartTag', 'fldSimple', 'customXml', 'sdt', 'sdtContent', 'dir', 'bdo']);
   const TYPED_BULLET = [/^[•·▪●\-–*][^\S\t]*\t/, /^[•·▪●]\s+/];
   const TYPED_NUMBER = /^\d{1,3}[.)]\t/;
@@ -121,7 +121,8 @@
       const n = list[i];
       if (n.nodeType !== 1) continue;
       if (isW(n, 'r')) run(ctx, n, styleId, out);
-      else if (ENTERED.has(n.localName) && (isW(n, n.localName))) inline(ctx, n, styleId, out);
+      else if (isW(n, 'ruby')) inline(ctx, kid(n, 'rubyBase') || n, styleId, out);
+      else if (ENTERED.has(n.localName) && isW(n, n.localName)) inline(ctx, n, styleId, out);
     }
     return out;
   }
@@ -149,6 +150,11 @@
         } else text += '\n';
       } else if (isW(n, 'cr')) text += '\n';
       else if (isW(n, 'noBreakHyphen')) text += '-';
+      else if (isW(n, 'softHyphen')) text += '\u00ad';
+      else if (isW(n, 'ruby')) {
+        flush();
+        inline(ctx, kid(n, 'rubyBase') || n, styleId, out);
+      }
       else if (local === 'drawing' || local === 'pict' || local === 'object' || local === 'AlternateContent') {
         flush();
         out.push(PICTURE);

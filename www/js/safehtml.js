@@ -1,7 +1,9 @@
 // HTML from outside the page made inert: a stored document, a recovery copy, a Universal page's block.
 // Loaded after store.js. Adds to window.ZQ:
-//   safeHtml.fragment(html, doc) → a DocumentFragment of doc holding the cleaned content
+//   safeHtml.fragment(html, doc, drop) → a DocumentFragment of doc holding the cleaned content
 //   safeHtml.clean(html) → the cleaned content as HTML text
+//     drop (optional): a pattern of further element names to remove with everything inside them (a
+//     paste drops a word processor's XML islands and its empty-paragraph marks)
 //   safeHtml.CLASSES      the class names a document may carry (picture blocks, page breaks, captions)
 // The text is parsed in a document of its own that has no window, so nothing in it runs or loads while it
 // is cleaned; what survives is a known set of elements and attributes. Pictures are kept only as data
@@ -68,14 +70,14 @@
     parent.removeChild(el);
   }
 
-  function cleanTree(root) {
+  function cleanTree(root, drop) {
     // Elements are collected first: the walk below changes the tree.
     var all = root.querySelectorAll('*');
     for (var i = 0; i < all.length; i++) {
       var el = all[i];
       if (!root.contains(el)) continue;  // inside something already dropped
       var tag = el.localName;
-      if (el.namespaceURI !== 'http://www.w3.org/1999/xhtml' || DROP.test(tag)) {
+      if (el.namespaceURI !== 'http://www.w3.org/1999/xhtml' || DROP.test(tag) || (drop && drop.test(tag))) {
         el.remove();
         continue;
       }
@@ -94,15 +96,15 @@
     dead.forEach(function (n) { n.remove(); });
   }
 
-  function parse(html) {
+  function parse(html, drop) {
     var inert = document.implementation.createHTMLDocument('');
     inert.body.innerHTML = html == null ? '' : String(html);
-    cleanTree(inert.body);
+    cleanTree(inert.body, drop);
     return inert.body;
   }
 
-  function fragment(html, doc) {
-    var body = parse(html);
+  function fragment(html, doc, drop) {
+    var body = parse(html, drop);
     var target = doc || document;
     var out = target.createDocumentFragment();
     for (var n = body.firstChild; n; n = n.nextSibling) out.appendChild(target.importNode(n, true));

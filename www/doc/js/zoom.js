@@ -1,8 +1,11 @@
 // Zoom of the document page: the zoom list, steps, pinching and the units the engine measures in.
 // Loaded after pages.js. Adds to ZQ.docEd:
-//   pageZoom(view) → {set(value, remember), step(dir), layout(), value(), scale(), units(), restore(value)}
+//   pageZoom(view) → {set(value, remember), step(dir), layout(), value(), scale(), units(), restore(value),
+//                     afterLayout(fn)}
 //     view {desk, wrap (what a pinch transforms), page, list (the zoom select), remember(value), laidOut()}
 //     value: "fit", "page" or a number as text; the scale in use is clamped to 0.2…4 (three decimals)
+//     afterLayout(fn): fn runs after every layout, once the units are measured (the picture handles are
+//     placed again at the new size)
 (function () {
   'use strict';
   var ZQ = window.ZQ = window.ZQ || {};
@@ -24,6 +27,7 @@
     var value = '1';
     var scale = 1;
     var units = { offset: 1, visual: 1 };
+    var afterLayout = [];
     var desk = view.desk;
     var page = view.page;
     var list = view.list;
@@ -61,6 +65,7 @@
       page.style.zoom = Math.abs(scale - 1) < 0.001 ? '' : String(scale);
       measure();
       if (view.laidOut) view.laidOut();
+      afterLayout.forEach(function (fn) { fn(); });
     }
 
     // The list shows the value; a value it lacks gets the one extra entry, reused for the next such value.
@@ -159,6 +164,7 @@
       value: function () { return value; },
       scale: function () { return scale; },
       units: function () { return units; },
+      afterLayout: function (fn) { afterLayout.push(fn); },
       // Back to a value without remembering it (after printing).
       restore: function (v) { set(v, false); },
       // Printing lays the page out unzoomed: both units are 1 until the zoom is put back.

@@ -27,12 +27,12 @@ test('the gap after paragraphs is whole points from 0 to 24; not a number is 2',
   }
 });
 
-test('the panel\'s values are laid over the settings; lists keep what was chosen', () => {
-  const before = Object.assign({}, settings.DEFAULTS, { font: 'Georgia' });
+test('the panel\'s values are laid over the settings; a margin still showing its value keeps it exactly', () => {
+  const before = Object.assign({}, settings.DEFAULTS, { font: 'Georgia', mTop: 100 });
   const after = pageSetup.fromForm({ font: 'Arial', size: '10.5', line: '1.15', spaceAfter: '', mTop: '2.5', mBottom: '',
-    mLeft: '3', mRight: '2.54' }, before);
+    mLeft: '3', mRight: '2.5' }, before);
   assert.deepEqual(after, { font: 'Arial', size: 10.5, line: 1.15, spaceAfter: 2, mTop: 70.866, mBottom: 72, mLeft: 85.04, mRight: 72 });
   assert.equal(before.font, 'Georgia', 'the settings given are left as they were');
-  const kept = pageSetup.fromForm({ font: '', size: 'x', line: '0', spaceAfter: '12', mTop: '1', mBottom: '1', mLeft: '1', mRight: '1' }, before);
-  assert.deepEqual([kept.font, kept.size, kept.line, kept.spaceAfter], ['Georgia', 12, 1, 12]);
+  const kept = pageSetup.fromForm({ font: '', size: 'x', line: '0', spaceAfter: '12', mTop: '3.5', mBottom: '2.5', mLeft: '2.5', mRight: '2.4' }, before);
+  assert.deepEqual(kept, Object.assign({}, before, { spaceAfter: 12, mRight: 68.032 }));
 });

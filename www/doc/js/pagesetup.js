@@ -42,13 +42,19 @@
     return Math.min(MAX_GAP, Math.max(0, Math.round(pt)));
   }
 
+  // A margin still showing what it showed keeps its exact value: a whole inch shows as 2.5 cm, and saving
+  // the panel for another change must not turn it into 2.5 cm.
   function fromForm(values, settings) {
     var out = Object.assign({}, settings);
     if (values.font) out.font = values.font;
     if (isFinite(typed(values.size)) && typed(values.size) > 0) out.size = typed(values.size);
     if (isFinite(typed(values.line)) && typed(values.line) > 0) out.line = typed(values.line);
     out.spaceAfter = gapFrom(values.spaceAfter);
-    MARGINS.forEach(function (m) { out[m[0]] = marginFrom(values[m[0]]); });
+    MARGINS.forEach(function (m) {
+      var k = m[0];
+      var untouched = typeof settings[k] === 'number' && String(values[k]).trim() === toCm(settings[k]);
+      if (!untouched) out[k] = marginFrom(values[k]);
+    });
     return out;
   }
 

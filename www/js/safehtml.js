@@ -26,13 +26,17 @@
   var UNSAFE_STYLE = /url\s*\(|image-set|image\s*\(|expression\s*\(|javascript:|behavior|binding|@import/i;
   var UNSAFE_PROPERTY = /^(position|behavior|-moz-binding|content|cursor|z-index|inset|top|left|right|bottom)$/i;
 
+  // A style whose every declaration is kept stays as it was written, so a document reads back the same.
   function cleanStyle(text) {
-    return String(text).split(';').filter(function (decl) {
+    var decls = String(text).split(';').filter(function (decl) { return /\S/.test(decl); });
+    var kept = decls.filter(function (decl) {
       var at = decl.indexOf(':');
       if (at < 0) return false;
       var name = decl.slice(0, at).trim();
       return name && !UNSAFE_PROPERTY.test(name) && !UNSAFE_STYLE.test(decl);
-    }).map(function (decl) { return decl.trim(); }).join('; ');
+    });
+    if (kept.length && kept.length === decls.length) return String(text);
+    return kept.map(function (decl) { return decl.trim(); }).join('; ');
   }
 
   function cleanAttributes(el, tag) {

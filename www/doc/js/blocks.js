@@ -60,6 +60,15 @@
     return style.split(';').filter(function (decl) { return /\S/.test(decl) && decl.indexOf('var(--') < 0; }).join(';');
   }
 
+  // The engine moves a line's text into such a span with a line break after it that only kept an empty
+  // line open; once the span goes, the break would end the line twice.
+  function dropTrailingBreak(span) {
+    var after = span.nextSibling;
+    if (after && after.nodeName === 'BR' && !after.nextSibling && /\S/.test(span.textContent) && !/\n$/.test(span.textContent)) {
+      after.remove();
+    }
+  }
+
   function tidy(ed, sel) {
     var copied = ed.querySelectorAll('[style*="var(--"]');
     if (copied.length) {
@@ -68,7 +77,10 @@
           var rest = stripVariables(el.getAttribute('style'));
           if (rest) el.setAttribute('style', rest);
           else el.removeAttribute('style');
-          if (el.localName === 'span' && !el.attributes.length) D.unwrap(el);
+          if (el.localName === 'span' && !el.attributes.length) {
+            dropTrailingBreak(el);
+            D.unwrap(el);
+          }
         });
       });
     }

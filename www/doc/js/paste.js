@@ -116,6 +116,19 @@
     liftBlocks(kids, td, '');
   }
 
+  // A list item holds its text itself (and its sub-lists): paragraphs in it give way to their content,
+  // a line break between one and what came before it, and the first one's alignment goes to the item.
+  function openParagraphs(li) {
+    Array.prototype.slice.call(li.children).forEach(function (p) {
+      if (p.localName !== 'p') return;
+      if (p.style.textAlign && !li.style.textAlign && !p.previousElementSibling) li.style.textAlign = p.style.textAlign;
+      var before = p.previousSibling;
+      if (before && (before.nodeType === 1 || /\S/.test(before.data))) li.insertBefore(li.ownerDocument.createElement('br'), p);
+      while (p.firstChild) li.insertBefore(p.firstChild, p);
+      li.removeChild(p);
+    });
+  }
+
   function cleanChildren(src, out) {
     for (var n = src.firstChild; n; n = n.nextSibling) cleanNode(n, out);
   }
@@ -157,12 +170,7 @@
       liftBlocks(el, out, align);
       return;
     }
-    if (name === 'li' && el.childNodes.length === 1 && el.firstChild.localName === 'p') {
-      var only = el.firstChild;
-      moveChildren(only, el);
-      el.removeChild(only);
-      if (only.style.textAlign) el.style.textAlign = only.style.textAlign;
-    }
+    if (name === 'li') openParagraphs(el);
     out.appendChild(el);
   }
 
@@ -175,10 +183,13 @@
     var idle = [];
     while (walker.nextNode()) {
       var t = walker.currentNode;
-      if (/\S/.test(t.data)) continue;
-      var parent = t.parentNode.localName;
       var prev = t.previousSibling;
       var next = t.nextSibling;
+      // A line break starts a new line, where the source's spaces never showed.
+      if (prev && prev.nodeName === 'BR') t.data = t.data.replace(/^ +/, '');
+      if (next && next.nodeName === 'BR') t.data = t.data.replace(/ +$/, '');
+      if (/\S/.test(t.data)) continue;
+      var parent = t.parentNode.localName;
       if (/^(ul|ol|table|tbody|tr)$/.test(parent) || (prev && prev.nodeType === 1 && BLOCKS.test(prev.localName)) ||
         (next && next.nodeType === 1 && BLOCKS.test(next.localName))) idle.push(t);
     }
@@ -202,8 +213,15 @@
   function cleanPaste(html) {
     var inert = document.implementation.createHTMLDocument('');
     var safe = ZQ.safeHtml.fragment(html, inert, DROP);
-    var out = inert.createElement('div');
-    cleanChildren(safe, out);
+    var cleaned = inert.createElement('div');
+    cleanChildren(safe, cleaned);
+    // Text that stood between blocks (a quotation, a caption) becomes paragraphs of its own; a paste of
+    // words alone stays inline, to join the paragraph at the caret.
+    var out = cleaned;
+    if (holdsBlock(cleaned)) {
+      out = inert.createElement('div');
+      liftBlocks(cleaned, out, '');
+    }
     foldSpace(out);
     var hasContent = /\S/.test(out.textContent) || out.querySelector('img, table');
     return hasContent ? out.innerHTML : '';

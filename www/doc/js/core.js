@@ -331,6 +331,8 @@
       goBack: goBack,
     };
     D.editor = editor;
+    // The moment the text takes typing, for anyone timing the page.
+    if (window.performance && performance.mark) performance.mark('zq-editor-ready');
     return editor;
   }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tarvel needs on Debian (as root), then the npm packages.
 # LibreOffice Writer and Calc (without their windows) are the black-box oracle the file tests compare with.
+# Liberation's faces stand in, at the same measures, for Times New Roman, Arial and Courier New in documents.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +9,7 @@ packages=(
   build-essential cmake pkg-config git
   libbrotli-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
   googletest libgtest-dev
-  fonts-crosextra-carlito fonts-crosextra-caladea woff-tools
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 woff-tools
   xvfb xauth xdotool imagemagick dbus dbus-bin
   chromium
   libreoffice-writer-nogui libreoffice-calc-nogui

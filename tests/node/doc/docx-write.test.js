@@ -143,6 +143,15 @@ test('pictures: size from styles, attributes or the picture itself, fitted to th
   assert.match(pic, /<\/w:r><\/w:p><w:p><w:pPr><w:jc w:val="right"\/><\/w:pPr><w:r><w:t xml:space="preserve">Caption<\/w:t><\/w:r><\/w:p>$/);
 });
 
+test('a picture shown several times is one media part', async () => {
+  const img = `<img src="${dataUrl(PNG, 'image/png')}">`;
+  const parts = await write(`<p>${img}${img}</p><p><img src="${dataUrl(GIF, 'image/gif')}">${img}</p>`);
+  assert.deepEqual(Object.keys(parts).filter((n) => n.startsWith('word/media/')).sort(), ['word/media/image1.png', 'word/media/image2.gif']);
+  const doc = parts['word/document.xml'];
+  assert.deepEqual(Array.from(doc.matchAll(/<wp:docPr id="(\d+)"/g), (m) => m[1]), ['101', '102', '103', '104']);
+  assert.deepEqual(Array.from(doc.matchAll(/r:embed="(\w+)"/g), (m) => m[1]), ['rIdImg1', 'rIdImg1', 'rIdImg2', 'rIdImg1']);
+});
+
 test('what we write reads back the same', async () => {
   const html = '<p style="text-align:center"><b>Bold</b> and <i>italic</i> <span style="font-size:16pt;color:#FF0000">red</span></p>' +
     '<ul><li>one<ul><li>two</li></ul></li></ul><ol><li>first</li></ol>' +

@@ -80,31 +80,35 @@
     return null;
   }
 
+  // Pictures in a document are often the same picture many times over (a logo, a repeated chart): each
+  // distinct picture is one media part, however often it is shown.
   function pictureWriter(pictures) {
+    const bySource = new Map();
+    let drawings = 0;
     return function pictureRun(img, textWidth) {
-      const bytes = dataUrlBytes(img.getAttribute('src'));
-      const kind = bytes && kindOf(bytes);
-      if (!kind) return null;
-      const n = pictures.length + 1;
-      const natural = pictureSize(bytes, kind);
+      const src = img.getAttribute('src') || '';
+      let pic = bySource.get(src);
+      if (pic === undefined) {
+        const bytes = dataUrlBytes(src);
+        const kind = bytes && kindOf(bytes);
+        const n = pictures.length + 1;
+        pic = kind ? { name: 'image' + n + '.' + kind, kind, bytes, id: 'rIdImg' + n, natural: pictureSize(bytes, kind) } : null;
+        if (pic) pictures.push(pic);
+        bySource.set(src, pic);
+      }
+      if (!pic) return null;
+      const n = ++drawings;
+      const natural = pic.natural;
       const nat = natural && natural.w > 0 && natural.h > 0 ? natural : { w: 200, h: 80 };
       const st = wout.styleOf(img);
-      const given = (prop) => {
-        const v = wout.ptLength(st[prop]);
-        return v !== null && v > 0 ? v : (() => {
-          const a = wout.ptLength(img.getAttribute(prop));
-          return a !== null && a > 0 ? a : null;
-        })();
-      };
+      const given = (prop) => [wout.ptLength(st[prop]), wout.ptLength(img.getAttribute(prop))].find((v) => v !== null && v > 0) || null;
       let w = given('width') || nat.w * 0.75;
       let h = given('height') || w * nat.h / nat.w;
       if (w > textWidth) {
         h = h * textWidth / w;
         w = textWidth;
       }
-      const name = 'image' + n + '.' + kind;
-      const id = 'rIdImg' + n;
-      pictures.push({ name, kind, bytes, id });
+      const { name, id } = pic;
       const cx = Math.round(w * EMU_PER_PT);
       const cy = Math.round(h * EMU_PER_PT);
       const docPr = 100 + n;
@@ -223,7 +227,8 @@
     zip.file('docProps/core.xml', coreXml((meta && meta.title) || 'Document'));
     zip.file('docProps/app.xml', DECL + '<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"><Application>' + APP +
       '</Application></Properties>');
-    for (const p of pictures) zip.file('word/media/' + p.name, p.bytes);
+    // PNG, JPEG and GIF are compressed already: stored as they are, which saves the time of packing them again.
+    for (const p of pictures) zip.file('word/media/' + p.name, p.bytes, { compression: p.kind === 'bmp' ? 'DEFLATE' : 'STORE' });
     return zip.generateAsync({ type: 'blob', mimeType: DOCX_MIME, compression: 'DEFLATE', compressionOptions: { level: 6 } });
   }
 

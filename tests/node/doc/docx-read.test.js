@@ -158,3 +158,19 @@ test('the base format and margins', async () => {
   ];
   for (const [name, plan, want] of cases) assert.deepEqual((await read(plan)).fmt, want, name);
 });
+
+test('fonts named through the theme', async () => {
+  const theme = '<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:themeElements><a:fontScheme name="Office">' +
+    '<a:majorFont><a:latin typeface="Cambria"/></a:majorFont><a:minorFont><a:latin typeface="Calibri"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>';
+  const plan = {
+    docDefaults: '<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/></w:rPr></w:rPrDefault></w:docDefaults>',
+    body: p(r('Title', '<w:rFonts w:asciiTheme="majorHAnsi"/>')),
+    rels: [{ id: 'rIdT', type: 'theme', target: 'theme/theme1.xml' }],
+    parts: { 'word/theme/theme1.xml': theme },
+  };
+  const got = await read(plan);
+  assert.equal(got.fmt.font, 'Calibri');
+  assert.equal(got.html, `<p><span style="font-family:'Cambria'">Title</span></p>`);
+  // Without the theme part, the names can't be known.
+  assert.equal((await read(Object.assign({}, plan, { parts: {} }))).fmt.font, 'Times New Roman');
+});

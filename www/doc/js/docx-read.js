@@ -89,8 +89,7 @@
     if (va === 'superscript') tags.push('sup');
     else if (va === 'subscript') tags.push('sub');
     const css = [];
-    const fonts = kid(rPr, 'rFonts');
-    const font = fonts && (attr(fonts, 'ascii') || attr(fonts, 'hAnsi'));
+    const font = wml.fontOf(ctx, kid(rPr, 'rFonts'));
     if (font && cssString(font)) css.push("font-family:'" + cssString(font) + "'");
     const sz = num(prop('sz'), 'val');
     if (sz !== null && sz > 0) css.push('font-size:' + sz / 2 + 'pt');
@@ -372,7 +371,11 @@
     const xml = (path) => pkg.text(path).then((t) => (t === null ? null : wml.parseXml(t, path)));
     const [doc, styles, numbering, relsDoc] = await Promise.all(
       ['word/document.xml', 'word/styles.xml', 'word/numbering.xml', 'word/_rels/document.xml.rels'].map(xml));
-    const ctx = wml.readContext(styles, numbering, wml.readRels(relsDoc, 'word/'));
+    const rels = wml.readRels(relsDoc, 'word/');
+    const themeRel = relsDoc && Array.from(relsDoc.getElementsByTagNameNS('*', 'Relationship')).find((x) => /\/theme$/.test(x.getAttribute('Type') || ''));
+    const themePath = themeRel && rels.get(themeRel.getAttribute('Id'));
+    const theme = themePath ? await xml(themePath) : null;
+    const ctx = wml.readContext(styles, numbering, rels, theme);
     const body = kid(doc.documentElement, 'body');
     const fmt = wml.baseFormat(ctx, doc.documentElement);
     if (!body) return { html: '<p><br></p>', fmt };

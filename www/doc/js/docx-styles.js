@@ -1,7 +1,7 @@
 /* Formatting of a Word document as the reader needs it: the styles with their inheritance, the numbering
  * definitions, the document's base format (the fmt record), the formatting a run inherits, the CSS of
  * a paragraph's own properties and the list a paragraph belongs to.
- * Adds to ZQ.wml: readContext, baseFormat, runProp, paraCss, listOf, HIGHLIGHT. Needs docx-package.js. */
+ * Adds to ZQ.wml: readContext, baseFormat, runProp, paraCss, listOf, chain, fontOf, HIGHLIGHT. Needs docx-package.js. */
 (function () {
   'use strict';
   const ZQ = (window.ZQ = window.ZQ || {});
@@ -18,8 +18,8 @@
 
   // Everything the reader looks up while walking the body, built once per file from the styles and
   // numbering parts (either may be missing) and the document's relationships.
-  function readContext(stylesDoc, numberingDoc, rels) {
-    const ctx = { styles: new Map(), rDefault: null, pDefault: null, normalId: 'Normal', abstract: new Map(), nums: new Map(), rels };
+  function readContext(stylesDoc, numberingDoc, rels, themeDoc) {
+    const ctx = { styles: new Map(), rDefault: null, pDefault: null, normalId: 'Normal', abstract: new Map(), nums: new Map(), rels, themeFonts: themeFonts(themeDoc) };
     const root = stylesDoc && stylesDoc.documentElement;
     if (root) {
       const defaults = kid(root, 'docDefaults');
@@ -42,6 +42,28 @@
     return ctx;
   }
 
+  // The theme's body and heading fonts: {minor, major} typefaces for Latin text.
+  function themeFonts(themeDoc) {
+    const out = {};
+    if (!themeDoc) return out;
+    for (const which of ['minor', 'major']) {
+      const scheme = themeDoc.getElementsByTagNameNS('*', which + 'Font')[0];
+      const latin = scheme && Array.from(scheme.childNodes).find((n) => n.localName === 'latin');
+      if (latin && latin.getAttribute('typeface')) out[which] = latin.getAttribute('typeface');
+    }
+    return out;
+  }
+
+  // The font an rFonts element names for Latin text: its own name, else the theme font it refers to
+  // (most files made by Word since 2007 name their fonts this way).
+  function fontOf(ctx, rFonts) {
+    if (!rFonts) return null;
+    const named = attr(rFonts, 'ascii') || attr(rFonts, 'hAnsi');
+    if (named) return named;
+    const theme = attr(rFonts, 'asciiTheme') || attr(rFonts, 'hAnsiTheme');
+    return (theme && ctx.themeFonts[/^major/.test(theme) ? 'major' : 'minor']) || null;
+  }
+
   // The style, the style it is based on, and so on; a loop or a missing style ends the chain.
   function chain(ctx, id) {
     const out = [];
@@ -62,8 +84,7 @@
     const normal = ctx.styles.get(ctx.normalId);
     const nr = kid(normal, 'rPr');
     const np = kid(normal, 'pPr');
-    const fonts = kid(nr, 'rFonts') || kid(ctx.rDefault, 'rFonts');
-    const font = fonts && (attr(fonts, 'ascii') || attr(fonts, 'hAnsi'));
+    const font = fontOf(ctx, kid(nr, 'rFonts')) || fontOf(ctx, kid(ctx.rDefault, 'rFonts'));
     const sz = num(kid(nr, 'sz'), 'val') !== null ? num(kid(nr, 'sz'), 'val') : num(kid(ctx.rDefault, 'sz'), 'val');
     const spacing = kid(np, 'spacing') || kid(ctx.pDefault, 'spacing');
     const fmt = { font: font || 'Times New Roman', size: sz !== null && sz > 0 ? sz / 2 : 12, line: 1, spaceAfter: 0 };
@@ -174,5 +195,5 @@
     return attr(kid(find(abstract), 'numFmt'), 'val') || 'bullet';
   }
 
-  Object.assign(wml, { HIGHLIGHT, readContext, baseFormat, runProp, paraCss, listOf, chain });
+  Object.assign(wml, { HIGHLIGHT, readContext, baseFormat, runProp, paraCss, listOf, chain, fontOf });
 })();

@@ -10,6 +10,7 @@
   var ZQ = window.ZQ;
   var D = ZQ.docEd;
   var HIGHLIGHT = 'zq-find';
+  var CURRENT = 'zq-find-current';
   var MAX_RANGES = 3000;
   var RETYPE_MS = 150;
   var SEED_MAX = 80;
@@ -129,12 +130,14 @@
     }
 
     function unhighlight() {
-      if (canHighlight) CSS.highlights.delete(HIGHLIGHT);
+      if (!canHighlight) return;
+      CSS.highlights.delete(HIGHLIGHT);
+      CSS.highlights.delete(CURRENT);
     }
 
     function highlight() {
       clearTimeout(retype);
-      unhighlight();
+      if (canHighlight) CSS.highlights.delete(HIGHLIGHT);
       var re = pattern();
       if (!re) {
         say('');
@@ -162,11 +165,16 @@
       retype = setTimeout(highlight, RETYPE_MS);
     }
 
+    // The match is selected in the text and marked as the current one, which still shows while the
+    // search or replace box keeps the focus (for the next Enter).
     function show(range) {
+      var back = document.activeElement;
       sel.select(range);
+      if (canHighlight) CSS.highlights.set(CURRENT, new window.Highlight(range));
       var node = range.startContainer;
       var el = node.nodeType === 3 ? node.parentNode : node;
       if (el.scrollIntoView) el.scrollIntoView({ block: 'center', inline: 'nearest' });
+      if (back && bar.contains(back)) back.focus({ preventScroll: true });
     }
 
     function findNext() {

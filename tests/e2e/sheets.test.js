@@ -4,7 +4,6 @@
 // with the file written where the person chose.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -20,25 +19,14 @@ let home;
 let files;
 
 function xdo(...args) {
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: xserver.display } });
+  x.xdotool(xserver.display, ...args);
 }
 
 function launch(args) {
-  const child = spawn(path.join(x.BUILD, 'tarvel'), args, {
-    cwd: files,
-    env: x.programEnv(xserver.display, { XDG_DATA_HOME: path.join(home, 'd'), XDG_CACHE_HOME: path.join(home, 'c') }),
-  });
-  const run = { child, output: '' };
-  child.stdout.on('data', (d) => (run.output += d));
-  child.stderr.on('data', (d) => (run.output += d));
-  run.exit = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-  return run;
+  return x.launchProgram(xserver.display, home, files, args);
 }
 
-// The pages the window showed, in order.
-function shown(run) {
-  return [...run.output.matchAll(/tarvel: showing zqo:\/\/localhost\/(\S*)/g)].map((m) => m[1]);
-}
+const shown = x.shownPages;
 
 function editorIds(run) {
   return shown(run).map((p) => /^sheets\/editor\.html\?id=(\w+)/.exec(p)).filter(Boolean).map((m) => m[1]);

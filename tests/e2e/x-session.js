@@ -81,9 +81,35 @@ function colourCount(file, region) {
   return Number(execFileSync('convert', [file, '-crop', region, '-format', '%k', 'info:'], { encoding: 'utf8' }));
 }
 
+// Starts the program on the display with its data and cache under `home`, in the folder `cwd`; collects
+// what it prints. → {child, output, exit (a promise of the exit code)}
+function launchProgram(display, home, cwd, args) {
+  const child = spawn(path.join(BUILD, 'tarvel'), args, {
+    cwd,
+    env: programEnv(display, { XDG_DATA_HOME: path.join(home, 'd'), XDG_CACHE_HOME: path.join(home, 'c') }),
+  });
+  const run = { child, output: '' };
+  child.stdout.on('data', (d) => (run.output += d));
+  child.stderr.on('data', (d) => (run.output += d));
+  run.exit = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  return run;
+}
+
+// The pages the window showed, in order.
+function shownPages(run) {
+  return [...run.output.matchAll(/tarvel: showing zqo:\/\/localhost\/(\S*)/g)].map((m) => m[1]);
+}
+
+function xdotool(display, ...args) {
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+}
+
 function requestClose(display, id) {
   if (!/^\d+$/.test(String(id))) throw new Error('not a window id: ' + id);
   execFileSync(path.join(BUILD, 'x11_close'), [id], { env: { ...process.env, DISPLAY: display } });
 }
 
-module.exports = { BUILD, ROOT, startXvfb, programEnv, sleep, waitFor, visibleWindows, windowGeometry, screenshot, pixel, colourCount, requestClose };
+module.exports = {
+  BUILD, ROOT, startXvfb, programEnv, sleep, waitFor, visibleWindows, windowGeometry, screenshot, pixel, colourCount, requestClose,
+  launchProgram, shownPages, xdotool,
+};

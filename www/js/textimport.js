@@ -98,7 +98,8 @@
       const n = a.name.toLowerCase();
       const v = a.value.trim();
       let keep = KEPT_ATTRS.has(n);
-      if (n === 'href') keep = name === 'A' && (LINK_SCHEME.test(v) || /^data:image\//i.test(v));
+      // A link to a data: address would open it in the window (an SVG picture there can run script).
+      if (n === 'href') keep = name === 'A' && LINK_SCHEME.test(v);
       if (n === 'src') keep = name === 'IMG' && /^data:image\//i.test(v);
       if (n === 'style') {
         const clean = cleanStyle(a.value);

@@ -32,6 +32,8 @@ test('runs: formatting found on the run, its character style or its paragraph st
     ['links and insertions are text, deletions and field codes are not', {
       body: p('<w:hyperlink r:id="rId9">' + r('link') + '</w:hyperlink><w:ins>' + r(' new') + '</w:ins><w:del><w:r><w:delText>old</w:delText></w:r></w:del>' +
         '<w:r><w:instrText>PAGE</w:instrText></w:r>' + r(' end')) }, '<p>link new end</p>'],
+    ['markup in text and font names stays text', { body: p(r('&lt;img src=x onerror=alert(1)&gt;', `<w:rFonts w:ascii="x&apos;;background:url(https://e.org/a)&quot;&gt;"/>`)) },
+      `<p><span style="font-family:'xbackground:url(https://e.org/a)'">&lt;img src=x onerror=alert(1)&gt;</span></p>`],
     ['an empty paragraph', { body: p('') }, '<p><br></p>'],
     ['an empty body', { body: '' }, '<p><br></p>'],
   ];

@@ -90,11 +90,11 @@ test('RTF', async () => {
 test('HTML keeps its text and formatting, nothing that runs or fetches', async () => {
   const page = '<html><head><title>T</title><style>p{color:red}</style><script>boom()</script><link rel="stylesheet" href="https://x.org/s.css"></head>' +
     '<body onload="boom()"><p class="c" id="i" style="color:#f00" onclick="boom()">Hi <a href="https://x.org" ping="https://t.org">web</a> ' +
-    '<a href="javascript:boom()">js</a></p><img src="https://x.org/p.png" alt="Logo"><img src="data:image/png;base64,AAAA" onerror="boom()" srcset="https://x.org/2x.png 2x">' +
+    '<a href="javascript:boom()">js</a> <a href="data:image/svg+xml,<svg onload=boom()>">svg</a></p><img src="https://x.org/p.png" alt="Logo"><img src="data:image/png;base64,AAAA" onerror="boom()" srcset="https://x.org/2x.png 2x">' +
     '<iframe src="https://x.org"></iframe><object data="x.swf"></object><embed src="x"><form action="https://x.org"><input name="q"></form>' +
     '<div style="background:url(https://x.org/bg.png);font-weight:bold">bold</div><table background="https://x.org/t.png"><tr><td>c</td></tr></table></body></html>';
   const html = await open('page.html', page);
-  assert.equal(html, '<p style="color:#f00">Hi <a href="https://x.org">web</a> <a>js</a></p><a href="https://x.org/p.png">Logo</a><img src="data:image/png;base64,AAAA">' +
+  assert.equal(html, '<p style="color:#f00">Hi <a href="https://x.org">web</a> <a>js</a> <a>svg</a></p><a href="https://x.org/p.png">Logo</a><img src="data:image/png;base64,AAAA">' +
     '<div style="font-weight:bold">bold</div><table><tbody><tr><td>c</td></tr></tbody></table>'.replace('<tbody>', '').replace('</tbody>', ''));
   assert.doesNotMatch(html, /on\w+=|script|iframe|object|embed|https:\/\/t\.org|bg\.png|2x\.png|s\.css|javascript/i);
   // A page without a body's content gives its text.

@@ -156,7 +156,7 @@
     // ---- changing the picked picture ----
 
     function textWidth() {
-      return ed.clientWidth / (units().offset || 1);
+      return ed.getBoundingClientRect().width / (units().visual || 1);
     }
 
     function shownWidth() {
@@ -244,6 +244,11 @@
     grip.addEventListener('pointerup', endDrag);
     grip.addEventListener('pointercancel', endDrag);
 
+    // Printing drops the picked picture, so its overlay doesn't come back over an unpicked one after.
+    window.addEventListener('beforeprint', function () {
+      unpick();
+      pickBlock(null);
+    });
     env.desk.addEventListener('scroll', place, { passive: true });
     window.addEventListener('resize', place);
     ed.addEventListener('input', place);

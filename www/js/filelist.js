@@ -66,10 +66,13 @@
   //   meta(e, m)         the small line of a row (m while searching)
   //   address(e, m)      the editor's address for the entry (m when opened from a search)
   //   empty              {title, lines}: the empty list's heading and lines
-  //   create()           a new blank record → the record
-  //   rename(e, name), remove(e), duplicate(e) → the copy;  share(e, "share" | "save")
+  //   create()           a new blank record → the record;  newFile()  instead: what New does ("new", "?new=1")
+  //   rename(e, name), remove(e), duplicate(e) → the copy;  share(e, "share" | "save" | "print")
   //   shareFailed(how)   the beginning of a failed share's or save's message
+  //   print              true to offer Print among a row's commands
+  //   deleteText(e)      the question before deleting, when the editor says it its own way
   //   openFile(file, stay) → record | null   opens it, or with `stay` only adds it
+  //   addMany(files)     instead: adds several files without opening any, telling how it went
   //   addingMs           how long each "Adding i of n" notice may stay while its file is read
   //   takes(name)        whether a handed-over file is this editor's;  refuse  the message when none is
   //   menu               popupMenu or sheetMenu;  settings()  opens the settings panel
@@ -156,10 +159,13 @@
         }).catch(failed('Could not rename: '));
     }
 
-    function remove(e) {
+    function deleteText(e) {
       var who = e.untitled ? 'This ' + opts.one : '“' + e.name + '”';
-      return ZQ.ui.confirm('Delete ' + opts.one + '?', who + ' will be removed from this app. Copies you saved or shared stay where they are.',
-        'Delete', true).then(function (yes) {
+      return who + ' will be removed from this app. Copies you saved or shared stay where they are.';
+    }
+
+    function remove(e) {
+      return ZQ.ui.confirm('Delete ' + opts.one + '?', (opts.deleteText || deleteText)(e), 'Delete', true).then(function (yes) {
         if (!yes) return null;
         return opts.remove(e).then(refresh);
       }).catch(failed('Could not delete: '));
@@ -177,14 +183,16 @@
         { t: 'Open', f: function () { open(e, null); } },
         { t: 'Share…', f: function () { share(e, 'share'); } },
         { t: 'Save to Files', f: function () { share(e, 'save'); } },
+      ].concat(opts.print ? [{ t: 'Print', f: function () { share(e, 'print'); } }] : [], [
         { t: 'Duplicate', f: function () { duplicate(e); } },
         { t: 'Rename', f: function () { rename(e); } },
         '-',
         { t: 'Delete', danger: true, f: function () { remove(e); } },
-      ]);
+      ]));
     }
 
     function newFile() {
+      if (opts.newFile) return opts.newFile();
       return opts.create().then(function (rec) {
         open(rec, null);
       }).catch(failed('Could not make a new ' + opts.one + ': '));
@@ -192,6 +200,7 @@
 
     // Several files are added without opening any of them.
     function addFiles(files) {
+      if (opts.addMany) return Promise.resolve(opts.addMany(files)).then(refresh);
       var added = 0;
       return files.reduce(function (chain, file, i) {
         return chain.then(function () {
@@ -278,8 +287,10 @@
 
     bind();
     ZQ.theme.sync();
-    if (takeNewParam()) newFile();
-    else refresh().catch(failed('Could not read the ' + opts.many + ': ')).then(takeIncoming);
+    // New leaves this page, unless it is the editor's own sheet shown over the list.
+    var wantsNew = takeNewParam();
+    if (wantsNew) newFile();
+    if (!wantsNew || opts.newFile) refresh().catch(failed('Could not read the ' + opts.many + ': ')).then(takeIncoming);
     return { refresh: refresh, newFile: newFile, openFiles: openFiles };
   }
 

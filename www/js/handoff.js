@@ -212,7 +212,7 @@
   var taking = false;
 
   // The round of a list page, once it has loaded. opts:
-  //   accepts(name) → whether this editor opens the file
+  //   accepts(name, entry) → whether this editor opens the file (the entry's mime may tell)
   //   open(files, more) → promise; imports the files, `more` true when other editors' files are waiting
   //   refuse        the message when nothing here can be opened and nothing waits for another editor
   // Resolves to {taken, left, moved}, or null when nothing was waiting or a round is already running.
@@ -224,7 +224,7 @@
     var left = 0;
     return Promise.resolve(incoming.pending()).then(function (list) {
       if (!list || !list.length) return null;
-      var mine = list.filter(function (e) { return opts.accepts(e.name); });
+      var mine = list.filter(function (e) { return opts.accepts(e.name, e); });
       return mine.reduce(function (chain, entry) {
         return chain.then(function () {
           return incoming.toFiles([entry]).then(function (got) {

@@ -1,8 +1,9 @@
 // The settings panel of the pages that list files: appearance, saving and an about line. Loaded after
 // store.js, theme.js and ui.js (and native.js on a page that shows the version). Adds to window.ZQ:
-//   settings.open({note, logo, about, version, title, more, buttons}) → the panel {el, body, close}
-//     note     the line under the choices;  logo  the about line's picture (HTML)
-//     about    the line under "RE Zivare";  version  true to add the program's version when it is known
+//   settings.open({note, logo, about, product, version, title, more, buttons, onClose}) → the panel {el, body, close}
+//     note     the line under the choices, when there is one;  logo  the about line's picture (HTML)
+//     about    the line under the product's name;  product  that name ("RE Zivare" unless given)
+//     version  true to add the program's version when it is known;  onClose  called when the panel closes
 //     title    the panel's title ("Settings");  more  an element of the editor's own settings, shown
 //              before the about line;  buttons  the panel's buttons (ZQ.ui.sheet), else "Done"
 (function () {
@@ -42,8 +43,9 @@
     body.innerHTML =
       '<h4>Appearance</h4><div class="segs" id="setTheme">' + choice(THEMES, ZQ.theme.get()) + '</div>' +
       '<h4>Saving</h4><div class="segs" id="setSave">' + choice(SAVING, '') + '</div>' +
-      '<p class="note">' + esc(opts.note) + '</p>' +
-      '<div class="about">' + opts.logo + '<div><b>RE Zivare</b>' + (opts.version ? ' <span id="setVer"></span>' : '') +
+      (opts.note ? '<p class="note">' + esc(opts.note) + '</p>' : '') +
+      '<div class="about">' + opts.logo + '<div><b>' + esc(opts.product || 'RE Zivare') + '</b>' +
+      (opts.version ? ' <span id="setVer"></span>' : '') +
       '<p>' + esc(opts.about) + '</p></div></div>';
     if (opts.more) body.insertBefore(opts.more, body.querySelector('.about'));
     var themes = body.querySelector('#setTheme');
@@ -66,6 +68,7 @@
       title: opts.title || 'Settings',
       body: body,
       buttons: opts.buttons || [{ t: 'Done', cls: 'primary' }],
+      onClose: opts.onClose,
       focus: false,
     });
     themes.querySelector('.on').focus();  // the keyboard starts inside the panel

@@ -15,7 +15,8 @@
   var MAX_PICTURE_PT = 450;
   var PT_PER = { pt: 1, px: 0.75, 'in': 72, cm: 72 / 2.54, mm: 72 / 25.4 };
 
-  // Word processors' XML islands and empty-paragraph marks go with their content.
+  // Removed with their content: besides all that ZQ.safeHtml removes anyway, a word processor's XML
+  // islands and its marks of empty paragraphs.
   var DROP = /^(xml|o:p|title|style|script|meta|link)$/;
   var MAP = {
     p: 'p', div: 'p', h1: 'p', h2: 'p', h3: 'p', h4: 'p', h5: 'p', h6: 'p',

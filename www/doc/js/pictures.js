@@ -2,8 +2,9 @@
 // small), picking a picture with a click, and the overlay on a picked picture: an outline, a bar with
 // widths, alignments and delete, and a handle that resizes it. Loaded after blocks.js. Adds to ZQ.docEd:
 //   fitPicture(width, height) → {width, height, shown}   pixel size to store and width (pt) to show
-//   pictures(env) → {insertFiles(files), choose(), unpick(), removePicked(), place()}
-//     env {ed, page, desk, sel, zoom, changed}; removePicked() returns true when something was removed
+//   pictures(env) → {insertFiles(files), choose(), unpick(), removePicked(), place(), placeNow()}
+//     env {ed, page, desk, sel, zoom, changed}; removePicked() returns true when something was removed;
+//     place() puts the overlay on the picked picture at the next frame, placeNow() at once
 (function () {
   'use strict';
   var ZQ = window.ZQ;

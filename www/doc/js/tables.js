@@ -2,8 +2,10 @@
 // commands), the floating table bar over the table around the caret, Tab between cells, and Backspace and
 // Delete around tables as a word processor has them (cells never merge, a table goes only when selected
 // whole). Loaded after tableops.js and blocks.js. Adds to ZQ.docEd:
-//   tables(env) → {toggleMenu(), closeMenu(), menuOpen(), run(op), tab(back), deleteKey(forward), place()}
-//     env {ed, desk, sel, changed}; tab and deleteKey return true when they took the key
+//   tables(env) → {toggleMenu(), closeMenu(), menuOpen(), run(op), insert(rows, cols), tab(back),
+//                  deleteKey(forward), place()}
+//     env {ed, desk, sel, changed}; op: a table operation's name (tableops.js); tab and deleteKey return
+//     true when they took the key
 (function () {
   'use strict';
   var ZQ = window.ZQ;

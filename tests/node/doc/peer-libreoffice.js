@@ -7,16 +7,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 
-const SOFFICE = process.env.SOFFICE || 'soffice';
-
-function sofficePresent() {
-  try {
-    execFileSync(SOFFICE, ['--version'], { stdio: 'ignore', timeout: 60000 });
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
+const { SOFFICE, sofficePresent } = require('../soffice.js');
 
 // Converts files with one LibreOffice run; returns {input path: output path} of what was written.
 function convertAll(files, filter, ext) {

@@ -12,16 +12,7 @@ const { execFileSync } = require('node:child_process');
 const { Z, corpusFile } = require('./setup.js');
 const { sameValue } = require('./corpus.js');
 
-const SOFFICE = process.env.SOFFICE || 'soffice';
-
-function sofficePresent() {
-  try {
-    execFileSync(SOFFICE, ['--version'], { stdio: 'ignore', timeout: 60000 });
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
+const { SOFFICE, sofficePresent } = require('../soffice.js');
 
 // The workbooks and the one edit made to each: [file, sheet index, address, typed text].
 const CASES = [

@@ -15,7 +15,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { Z } = require('./setup.js');
 
-const SOFFICE = process.env.SOFFICE || 'soffice';
+const { SOFFICE, sofficePresent } = require('../soffice.js');
 const X = Z.ooxml;
 const g = (a) => Z.parseRange(a);
 const put = (b, s, rows, r0 = 0, c0 = 0) => rows.forEach((row, r) => row.forEach((v, c) => v !== null && b.input(s, r0 + r, c0 + c, String(v))));
@@ -188,15 +188,6 @@ const LIMITS = [
 const limit = (name, d) => LIMITS.find(([c, start]) => c === name && d.startsWith(start)) || null;
 
 // ---- running LibreOffice ----
-
-function sofficePresent() {
-  try {
-    execFileSync(SOFFICE, ['--version'], { stdio: 'ignore', timeout: 60000 });
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
 
 // Converts every file in one call; returns the paths of the results by input name.
 function convert(files, format, outDir, profile, infilter) {

@@ -207,5 +207,13 @@ test('a click in the text or Escape drops the picked picture', async () => {
   assert.equal(await overlay(page), null);
   await page.keyboard.press('Backspace');
   assert.equal(await page.locator('#ed img').count(), 1, 'with nothing picked Backspace leaves the picture');
+  assert.match(await edHtml(page), /<p>Words her<\/p>$/, 'and deletes text as always');
+  // Moving on with the keys drops the pick too: Backspace then works on the text.
+  await page.click('#ed img');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('End');
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.locator('#ed img').count(), 1);
+  assert.match(await edHtml(page), /<p>Words he<\/p>$/);
   await context.close();
 });

@@ -108,6 +108,8 @@
         return;
       }
       if (!inText(e.target)) return;
+      // Typing or moving on leaves a picked picture behind, so a later Backspace deletes text, not it.
+      if (!/^(Shift|Control|Alt|Meta|Backspace|Delete)$/.test(e.key)) parts.pictures.unpick();
       if ((e.key === 'Backspace' || e.key === 'Delete') && !ctrl && !e.altKey) {
         var forward = e.key === 'Delete';
         if (parts.pictures.removePicked() || parts.tables.deleteKey(forward)) e.preventDefault();

@@ -434,3 +434,34 @@ test('the home page lists and searches documents and opens them in the documents
   assert.deepEqual(await editorOpened(page), { id: 'dtrip', find: null });
   await context.close();
 });
+
+// Drops files on the page as a file manager would: a drag over it, then the drop.
+function dropFiles(page, files) {
+  return page.evaluate((list) => {
+    const data = new DataTransfer();
+    for (const f of list) data.items.add(new File([f.text], f.name, { type: f.type || '' }));
+    const over = new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true });
+    document.querySelector('#list').dispatchEvent(over);
+    const framed = document.body.classList.contains('dropping');
+    const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+    document.querySelector('#list').dispatchEvent(drop);
+    return { taken: over.defaultPrevented && drop.defaultPrevented, framed, after: document.body.classList.contains('dropping') };
+  }, files);
+}
+
+test('files dropped on the list open as chosen ones: one opens, several are added', async () => {
+  const { context, page } = await listPage();
+  assert.deepEqual(await dropFiles(page, [{ name: 'Dropped.txt', text: 'Dropped in\nsecond line' }]), { taken: true, framed: true, after: false });
+  const opened = await editorOpened(page);
+  const [rec] = await docs(page);
+  assert.equal(rec.id, opened.id);
+  assert.equal(rec.name, 'Dropped');
+  assert.match(rec.html, /Dropped in/);
+
+  await backToList(page);
+  await dropFiles(page, [{ name: 'one.md', text: '# One' }, { name: 'two.txt', text: 'two' }]);
+  assert.equal(await toastSays(page, 'Added 2 files'), 'Added 2 files');
+  assert.match(page.url(), /\/doc\/index\.html/);
+  assert.deepEqual((await docs(page)).map((d) => d.name).sort(), ['Dropped', 'one', 'two']);
+  await context.close();
+});

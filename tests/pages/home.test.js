@@ -18,9 +18,17 @@ async function waitForRows(page, n) {
   await page.waitForFunction((count) => document.querySelectorAll('#list .row').length === count, n);
 }
 
-// A profile whose samples were already added, holding the given list records instead.
-async function withRecords(records) {
-  const { context, page } = await profiles.fresh(null, (c) => c.addInitScript(() => localStorage.setItem('zq-samples', '1')));
+// A profile whose samples were already added, holding the given list records instead. With `listsStandIn`
+// the editors' list pages only show their address, so files handed to them stay waiting for the test.
+async function withRecords(records, { listsStandIn = false } = {}) {
+  const { context, page } = await profiles.fresh(null, async (c) => {
+    await c.addInitScript(() => localStorage.setItem('zq-samples', '1'));
+    if (listsStandIn) {
+      await c.route(/\/(doc|sheets|slides|pdf|universal)\/index\.html/, (route) => route.fulfill({
+        contentType: 'text/html', body: '<!doctype html><meta charset="utf-8"><title>list</title><p>list</p>',
+      }));
+    }
+  });
   await page.goto(profiles.base + '/index.html');
   await page.evaluate(async (list) => {
     for (const [app, rec] of list) await ZQ.db.of(app).put('docs', rec);
@@ -261,7 +269,7 @@ test('the menu command "new" opens the New panel with a link per editor', async 
 });
 
 test('opening files: older formats are refused with a message; the others are handed to their editor', async () => {
-  const { context, page } = await withRecords([]);
+  const { context, page } = await withRecords([], { listsStandIn: true });
   const file = (name) => ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from('bytes of ' + name) });
 
   await page.setInputFiles('#anyFile', [file('old.doc')]);
@@ -284,6 +292,22 @@ test('opening files: older formats are refused with a message; the others are ha
     };
   }), waiting[1].idb);
   assert.deepEqual(kept, ['data.csv', 'bytes of data.csv']);
+  await context.close();
+});
+
+test('files dropped on the home page are handed to their editor like chosen ones', async () => {
+  const { context, page } = await withRecords([], { listsStandIn: true });
+  const taken = await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['a,b\n1,2\n'], 'dropped.csv'));
+    const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(drop);
+    return drop.defaultPrevented;
+  });
+  assert.equal(taken, true, 'the web view does not open the file itself');
+  await page.waitForURL(/\/sheets\/index\.html$/);
+  const waiting = JSON.parse(await page.evaluate(() => sessionStorage.getItem('zq-office-incoming')));
+  assert.deepEqual(waiting.map((e) => e.name), ['dropped.csv']);
   await context.close();
 });
 

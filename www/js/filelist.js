@@ -257,6 +257,7 @@
         if (files.length) openFiles(files);
       });
       $('bSettings').addEventListener('click', opts.settings);
+      ZQ.handoff.onDrop(openFiles);
       document.addEventListener('keydown', function (e) {
         if (e.key === 'Escape' && ZQ.ui.closeTop()) e.preventDefault();
       });

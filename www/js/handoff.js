@@ -9,6 +9,7 @@
 //   handoff.clear()        takes this editor's entries off the waiting list; returns how many are left
 //   handoff.next()         goes on to the editor of the first waiting entry; false when there is none
 //   handoff.take(opts)     a list page's round: take its files, import them, send the rest on
+//   handoff.onDrop(open)   files dropped anywhere on the page go to open(files), not to the web view
 (function () {
   'use strict';
   var ZQ = window.ZQ = window.ZQ || {};
@@ -255,7 +256,34 @@
     });
   }
 
+  function carriesFiles(e) {
+    var types = e.dataTransfer && e.dataTransfer.types;
+    return !!types && Array.prototype.indexOf.call(types, 'Files') >= 0;
+  }
+
+  // While files are dragged over the page the body has the class "dropping", for the page to show it.
+  function onDrop(open) {
+    var body = document.body;
+    document.addEventListener('dragover', function (e) {
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      e.dataTransfer.dropEffect = 'copy';
+      body.classList.add('dropping');
+    });
+    document.addEventListener('dragleave', function (e) {
+      if (!e.relatedTarget) body.classList.remove('dropping');
+    });
+    document.addEventListener('drop', function (e) {
+      body.classList.remove('dropping');
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      var files = Array.prototype.slice.call(e.dataTransfer.files || []);
+      if (files.length) open(files);
+    });
+  }
+
   ZQ.handoff = {
+    onDrop: onDrop,
     kindOf: kindOf,
     here: here,
     editorOf: editorOf,

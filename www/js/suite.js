@@ -261,6 +261,7 @@
     });
     $('bSettings').addEventListener('click', openSettings);
     $('goOpen').addEventListener('click', function () { $('anyFile').click(); });
+    ZQ.handoff.onDrop(openChosen);
     $('anyFile').addEventListener('change', function () {
       var files = Array.prototype.slice.call(this.files || []);
       this.value = '';

@@ -287,3 +287,14 @@ test('bad records: no html, script and handlers that must not run, a missing rec
   await page.waitForURL(/\/doc\/index\.html/);
   await context.close();
 });
+
+test('Escape closes the open panel and leaves the document as it was', async () => {
+  const { context, page } = await openDocument(profiles, { html: '<p>Keys</p>' });
+  await page.click('#bMore');
+  assert.equal(await page.locator('.sheet').count(), 1);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('.sheet').count(), 0);
+  assert.equal(await state(page), 'Saved');
+  assert.equal(await edHtml(page), '<p>Keys</p>');
+  await context.close();
+});

@@ -258,6 +258,12 @@
     });
     desk.addEventListener('scroll', T.scrolled, { passive: true });
     document.addEventListener('keydown', function (e) {
+      // Escape closes the newest open panel before anything else sees it.
+      if (e.key === 'Escape' && !e.defaultPrevented && ZQ.ui.closeTop()) {
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        return;
+      }
       var mod = e.ctrlKey || e.metaKey;
       if (!mod || e.altKey) return;
       var k = e.key.toLowerCase();

@@ -67,9 +67,9 @@
   //   address(e, m)      the editor's address for the entry (m when opened from a search)
   //   empty              {title, lines}: the empty list's heading and lines
   //   create()           a new blank record → the record;  newFile()  instead: what New does ("new", "?new=1")
-  //   rename(e, name), remove(e), duplicate(e) → the copy;  share(e, "share" | "save" | "print")
+  //   rename(e, name), remove(e), duplicate(e) → the copy;  share(e, "share" | "save" | "print" | "pdf")
   //   shareFailed(how)   the beginning of a failed share's or save's message
-  //   print              true to offer Print among a row's commands
+  //   print              true to offer Print among a row's commands;  pdf  true to offer Export as PDF
   //   deleteText(e)      the question before deleting, when the editor says it its own way
   //   openFile(file, stay) → record | null   opens it, or with `stay` only adds it
   //   addMany(files)     instead: adds several files without opening any, telling how it went
@@ -183,7 +183,8 @@
         { t: 'Open', f: function () { open(e, null); } },
         { t: 'Share…', f: function () { share(e, 'share'); } },
         { t: 'Save to Files', f: function () { share(e, 'save'); } },
-      ].concat(opts.print ? [{ t: 'Print', f: function () { share(e, 'print'); } }] : [], [
+      ].concat(opts.print ? [{ t: 'Print', f: function () { share(e, 'print'); } }] : [],
+        opts.pdf ? [{ t: 'Export as PDF', f: function () { share(e, 'pdf'); } }] : [], [
         { t: 'Duplicate', f: function () { duplicate(e); } },
         { t: 'Rename', f: function () { rename(e); } },
         '-',

@@ -8,6 +8,8 @@
 //   listSearch.mark(text, terms)  escaped text with every term marked, longest first, ignoring case
 //   listSearch.snippet(text, at, length, terms)  the marked text around a match, cut to whole words
 //   listSearch.filter(entries, query, match)  the entries that match(entry, q) in list order, each {e, m}
+//   listSearch.phraseOrWords(entry, q)  a match rule over {name, text, lower}: the query as a phrase, or
+//                                 all its words apart (two or more), counted; the phrase, else the words marked
 (function () {
   'use strict';
   var ZQ = window.ZQ = window.ZQ || {};
@@ -84,7 +86,39 @@
     return rows.sort(order);
   }
 
+  function phraseOrWords(e, q) {
+    var words = q.split(' ').filter(Boolean);
+    if (!words.length) return null;
+    var name = lower(normalise(e.name));
+    var nameHasQuery = name.indexOf(q) >= 0;
+    var byName = nameHasQuery || containsAll(name, words);
+    var at = e.lower.indexOf(q);
+    var phrase = at >= 0;
+    var length = q.length;
+    var occurrences = phrase ? count(e.lower, q) : 0;
+    if (!phrase && words.length > 1 && containsAll(e.lower, words)) {
+      words.forEach(function (w) {
+        occurrences += count(e.lower, w);
+        var i = e.lower.indexOf(w);
+        if (at < 0 || i < at) {
+          at = i;
+          length = w.length;
+        }
+      });
+    }
+    if (!byName && at < 0) return null;
+    var terms = phrase ? [q] : words;
+    return {
+      byName: byName,
+      phrase: phrase,
+      count: occurrences,
+      name: mark(e.name, nameHasQuery ? [q] : words),
+      snippet: at >= 0 ? snippet(e.text, at, length, terms) : '',
+    };
+  }
+
   ZQ.listSearch = {
+    phraseOrWords: phraseOrWords,
     normalise: normalise,
     lower: lower,
     count: count,

@@ -1,9 +1,11 @@
 // HTML from outside the page made inert: a stored document, a recovery copy, a Universal page's block.
 // Loaded after store.js. Adds to window.ZQ:
-//   safeHtml.fragment(html, doc, drop) → a DocumentFragment of doc holding the cleaned content
-//   safeHtml.clean(html) → the cleaned content as HTML text
+//   safeHtml.fragment(html, doc, drop, allow) → a DocumentFragment of doc holding the cleaned content
+//   safeHtml.clean(html, allow) → the cleaned content as HTML text
 //     drop (optional): a pattern of further element names to remove with everything inside them (a
 //     paste drops a word processor's XML islands and its empty-paragraph marks)
+//     allow (optional): {classes: [names], attrs: pattern} further class names and attributes an editor's
+//     own text form carries (a slide's paragraphs: class "p", data-b, data-lvl, data-bc)
 //   safeHtml.CLASSES      the class names a document may carry (picture blocks, page breaks, captions)
 // The text is parsed in a document of its own that has no window, so nothing in it runs or loads while it
 // is cleaned; what survives is a known set of elements and attributes. Pictures are kept only as data
@@ -39,19 +41,20 @@
     return kept.map(function (decl) { return decl.trim(); }).join('; ');
   }
 
-  function cleanAttributes(el, tag) {
+  function cleanAttributes(el, tag, allow) {
+    var classes = allow && allow.classes ? CLASSES.concat(allow.classes) : CLASSES;
     for (var i = el.attributes.length - 1; i >= 0; i--) {
       var a = el.attributes[i];
       var name = a.name.toLowerCase();
-      var keep = ATTRS.test(name);
+      var keep = ATTRS.test(name) || !!(allow && allow.attrs && allow.attrs.test(name));
       if (keep && name === 'href') keep = tag === 'a' && LINK.test(a.value.trim());
       if (keep && name === 'src') keep = tag === 'img' && PICTURE.test(a.value.trim());
       if (keep && name === 'contenteditable') keep = a.value === 'false';
       if (keep && name === 'class') {
         // Only the document's own classes: a page class would give the text the page's look and place.
-        var classes = a.value.split(/\s+/).filter(function (c) { return CLASSES.indexOf(c) >= 0; }).join(' ');
-        if (classes) {
-          if (classes !== a.value) el.setAttribute('class', classes);
+        var kept = a.value.split(/\s+/).filter(function (c) { return classes.indexOf(c) >= 0; }).join(' ');
+        if (kept) {
+          if (kept !== a.value) el.setAttribute('class', kept);
           continue;
         }
         keep = false;
@@ -74,7 +77,7 @@
     parent.removeChild(el);
   }
 
-  function cleanTree(root, drop) {
+  function cleanTree(root, drop, allow) {
     // Elements are collected first: the walk below changes the tree.
     var all = root.querySelectorAll('*');
     for (var i = 0; i < all.length; i++) {
@@ -86,11 +89,11 @@
         continue;
       }
       if (!KEEP.test(tag)) {
-        cleanAttributes(el, tag);
+        cleanAttributes(el, tag, allow);
         unwrap(el);
         continue;
       }
-      cleanAttributes(el, tag);
+      cleanAttributes(el, tag, allow);
       if (tag === 'img' && !el.hasAttribute('src')) el.remove();
     }
     // Comments and processing instructions carry nothing a reader sees.
@@ -100,23 +103,23 @@
     dead.forEach(function (n) { n.remove(); });
   }
 
-  function parse(html, drop) {
+  function parse(html, drop, allow) {
     var inert = document.implementation.createHTMLDocument('');
     inert.body.innerHTML = html == null ? '' : String(html);
-    cleanTree(inert.body, drop);
+    cleanTree(inert.body, drop, allow);
     return inert.body;
   }
 
-  function fragment(html, doc, drop) {
-    var body = parse(html, drop);
+  function fragment(html, doc, drop, allow) {
+    var body = parse(html, drop, allow);
     var target = doc || document;
     var out = target.createDocumentFragment();
     for (var n = body.firstChild; n; n = n.nextSibling) out.appendChild(target.importNode(n, true));
     return out;
   }
 
-  function clean(html) {
-    return parse(html).innerHTML;
+  function clean(html, allow) {
+    return parse(html, null, allow).innerHTML;
   }
 
   ZQ.safeHtml = { fragment: fragment, clean: clean, CLASSES: CLASSES };

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick dbus dbus-bin
   chromium
   libreoffice-writer-nogui libreoffice-calc-nogui
-  poppler-utils qpdf
+  poppler-utils poppler-data qpdf
   nodejs npm
 )
 

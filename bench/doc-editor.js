@@ -21,7 +21,8 @@ function sentence(seed, n) {
   return out.join(' ') + '.';
 }
 
-// About 300 A4 pages: paragraphs of several lines, a list and a table every few pages.
+// Sections of five paragraphs of several lines, with a list and a table every few sections; 400 of them
+// make about 300 A4 pages in Liberation Serif.
 function bigDocument(pages) {
   const parts = [];
   for (let p = 0; p < pages; p++) {
@@ -107,7 +108,7 @@ async function run() {
   const profiles = await startProfiles();
   try {
     const small = await measure(profiles, 'one page', bigDocument(1).split('<ul>')[0]);
-    const big = await measure(profiles, '300 pages', bigDocument(300));
+    const big = await measure(profiles, '300 pages', bigDocument(400));
     for (const r of [small, big]) {
       console.log(`${r.name}: ${r.pages} pages, ${(r.chars / 1024).toFixed(0)} KiB of HTML`);
       console.log(`  open to typing      median ${ms(r.open.median)}`);

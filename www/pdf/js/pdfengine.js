@@ -65,12 +65,23 @@
     return !!(e && e.passwordRefused);
   }
 
+  // The password's UTF-8 bytes, one character each: pdf.js reads a password byte by byte, and files
+  // encrypted with AES-256 take theirs as UTF-8 ("pässwört").
+  function utf8Bytes(text) {
+    var bytes = new TextEncoder().encode(text);
+    var out = '';
+    for (var i = 0; i < bytes.length; i++) out += String.fromCharCode(bytes[i]);
+    return out;
+  }
+
   // A password typed earlier for this source is used again when the file merely asks; a wrong one asks
-  // the person again, told it was wrong. No answer abandons the opening.
+  // the person again, told it was wrong, once it has also been tried as UTF-8. No answer abandons the
+  // opening.
   function openData(bytes, key) {
     return new Promise(function (resolve, reject) {
       var task = lib.getDocument(Object.assign({ data: bytes }, OPTIONS));
       var tried = null;
+      var asUtf8 = null;
       var done = false;
       function fail(e) {
         if (done) return;
@@ -84,6 +95,12 @@
           update(tried);
           return;
         }
+        if (wrong && asUtf8 != null) {
+          tried = asUtf8;
+          asUtf8 = null;
+          update(tried);
+          return;
+        }
         if (wrong && key) delete passwords[key];
         Promise.resolve().then(function () { return ask(wrong); }).then(function (answer) {
           if (answer == null) {
@@ -92,6 +109,7 @@
             return;
           }
           tried = String(answer);
+          asUtf8 = utf8Bytes(tried) !== tried ? utf8Bytes(tried) : null;
           update(tried);
         }, function (e) {
           fail(e);

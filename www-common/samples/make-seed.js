@@ -1,13 +1,15 @@
 'use strict';
 // Writes www/samples/seed.json: the sample files of a first start, as records of the editors' stores.
 // Every sample is made here: the spreadsheet's .xlsx with JSZip, the PDF with pdf-lib, the rest as records.
-// Dates inside the generated files are fixed, so running it again gives the same bundle.
+// Dates inside the generated files are fixed, so running it again gives the same bundle. The sample page is
+// then packed from the bundle as "Sample page.zqu" (make-sample-page.js).
 //   node www-common/samples/make-seed.js
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const JSZip = require('jszip');
 const { PDFDocument, StandardFonts, rgb } = require('pdf-lib');
+const { makeSamplePage } = require('./make-sample-page.js');
 
 const OUT = path.resolve(__dirname, '../../www/samples/seed.json');
 const FIXED = new Date(Date.UTC(2024, 0, 15, 9, 0, 0));
@@ -78,7 +80,8 @@ async function budgetXlsx(cells) {
   const sheetData = [...rows.keys()].sort((a, b) => a - b)
     .map((r) => `<row r="${r + 1}">${rows.get(r).join('')}</row>`).join('');
   const zip = new JSZip();
-  const add = (name, text) => zip.file(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' + text, { date: FIXED });
+  // Without folder entries, which would carry the time of the run.
+  const add = (name, text) => zip.file(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' + text, { date: FIXED, createFolders: false });
   add('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
     '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>' +
     '<Default Extension="xml" ContentType="application/xml"/>' +
@@ -309,6 +312,7 @@ async function main() {
   };
   fs.writeFileSync(OUT, JSON.stringify(seed) + '\n');
   console.log(`wrote ${OUT} (${fs.statSync(OUT).size} bytes)`);
+  await makeSamplePage();
 }
 
 main().catch((error) => {

@@ -75,7 +75,9 @@
   //   addMany(files)     instead: adds several files without opening any, telling how it went
   //   addingMs           how long each "Adding i of n" notice may stay while its file is read
   //   takes(name)        whether a handed-over file is this editor's;  refuse  the message when none is
-  //   menu               popupMenu or sheetMenu;  settings()  opens the settings panel
+  //   menu               popupMenu or sheetMenu;  settings()  opens the settings panel (a page without
+  //                      #bSettings has none)
+  //   ready()            called once the list is first drawn (not when the page came to make a new file)
   function start(opts) {
     var $ = function (id) { return document.getElementById(id); };
     var entries = [];
@@ -257,7 +259,7 @@
         this.value = '';
         if (files.length) openFiles(files);
       });
-      $('bSettings').addEventListener('click', opts.settings);
+      if ($('bSettings')) $('bSettings').addEventListener('click', opts.settings);
       ZQ.handoff.onDrop(openFiles);
       document.addEventListener('keydown', function (e) {
         if (e.key === 'Escape' && ZQ.ui.closeTop()) e.preventDefault();
@@ -292,7 +294,11 @@
     // New leaves this page, unless it is the editor's own sheet shown over the list.
     var wantsNew = takeNewParam();
     if (wantsNew) newFile();
-    if (!wantsNew || opts.newFile) refresh().catch(failed('Could not read the ' + opts.many + ': ')).then(takeIncoming);
+    if (!wantsNew || opts.newFile) {
+      refresh().then(function () {
+        if (!wantsNew && opts.ready) opts.ready();
+      }, failed('Could not read the ' + opts.many + ': ')).then(takeIncoming);
+    }
     return { refresh: refresh, newFile: newFile, openFiles: openFiles };
   }
 

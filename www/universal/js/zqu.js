@@ -1,4 +1,4 @@
-// The .zqu package: a Universal page and everything on it in one zip, the page's layout, each block's editor
+// The .zqu package: a Universal page and everything on it in one pkg, the page's layout, each block's editor
 // records exactly as the editors store them, their original files and the pictures. Opening a package gives
 // the page, every block, every record and every picture new ids, so one file opened twice gives two
 // independent pages. Loaded after JSZip and pagestore.js.
@@ -209,37 +209,62 @@
     });
   }
 
-  // The size an entry says it unpacks to, from the zip's own directory.
-  function declaredSize(entry) {
-    var data = entry._data;
-    return data && typeof data.uncompressedSize === 'number' ? data.uncompressedSize : 0;
+  // The names and sizes the zip's central directory lists, read here because the zip reader quietly folds
+  // "a/../b" into "b" and keeps only one of two entries of one name. Null when there is no directory.
+  function directoryOf(bytes) {
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    var end = bytes.length - 22;
+    var stop = Math.max(0, end - 65535);
+    while (end >= stop && view.getUint32(end, true) !== 0x06054b50) end--;
+    if (end < stop) return null;
+    var count = view.getUint16(end + 10, true);
+    var at = view.getUint32(end + 16, true);
+    var decoder = new TextDecoder('utf-8');
+    var entries = [];
+    for (var i = 0; i < count; i++) {
+      if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) return null;
+      var length = view.getUint16(at + 28, true);
+      entries.push({ name: decoder.decode(bytes.subarray(at + 46, at + 46 + length)), size: view.getUint32(at + 24, true) });
+      at += 46 + length + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    }
+    return entries;
   }
 
   function outsidePackage(name) {
     return /^[\\/]/.test(name) || /^[A-Za-z]:/.test(name) || name.split(/[\\/]/).indexOf('..') >= 0;
   }
 
-  // The zip reader quietly folds "a/../b" into "b"; such names, and absolute ones, refuse the whole file.
-  function checkEntries(zip) {
-    var names = Object.keys(zip.files);
-    if (names.length > LIMITS.entries) throw failure(TOO_MANY);
+  // Before anything is unpacked: how many entries, where they claim to be, and how much they say they hold.
+  // Returns the size each entry declares, by name.
+  function checkDirectory(entries) {
+    if (entries.length > LIMITS.entries) throw failure(TOO_MANY);
+    var declared = Object.create(null);
     var total = 0;
-    names.forEach(function (name) {
-      var entry = zip.files[name];
-      if (entry.dir) return;
-      if (outsidePackage(entry.unsafeOriginalName || name)) throw failure(OUTSIDE);
-      total += declaredSize(entry);
+    entries.forEach(function (e) {
+      if (outsidePackage(e.name)) throw failure(OUTSIDE);
+      if (e.name in declared) throw failure(DAMAGED);
+      declared[e.name] = e.size;
+      total += e.size;
     });
     if (total > LIMITS.bytes) throw failure(TOO_BIG);
-    return zip;
+    return declared;
+  }
+
+  function openPackage(bytes) {
+    var entries = directoryOf(bytes);
+    var declared = entries ? checkDirectory(entries) : null;
+    return openZip(bytes).then(function (zip) {
+      if (!declared) throw failure(DAMAGED);
+      return { zip: zip, declared: declared };
+    });
   }
 
   // An entry's bytes, or null when there is no such entry. Unpacking stops as soon as an entry gives more
   // than its declared size, so a package whose sizes lie never fills the memory.
-  function readEntry(zip, name) {
-    var entry = zip.file(name);
+  function readEntry(pkg, name) {
+    var entry = pkg.zip.file(name);
     if (!entry) return Promise.resolve(null);
-    var declared = declaredSize(entry);
+    var declared = name in pkg.declared ? pkg.declared[name] : 0;
     return new Promise(function (resolve, reject) {
       var chunks = [];
       var got = 0;
@@ -276,8 +301,8 @@
   }
 
   // Text entries that are missing, damaged or not JSON read as null; only a lying size stops everything.
-  function readJson(zip, name) {
-    return readEntry(zip, name).then(function (bytes) {
+  function readJson(pkg, name) {
+    return readEntry(pkg, name).then(function (bytes) {
       if (!bytes) return null;
       try {
         return JSON.parse(new TextDecoder('utf-8').decode(bytes));
@@ -287,8 +312,8 @@
     }, tolerateDamage);
   }
 
-  function readBase64(zip, name) {
-    return readEntry(zip, name).then(function (bytes) {
+  function readBase64(pkg, name) {
+    return readEntry(pkg, name).then(function (bytes) {
       return bytes ? toBase64(bytes) : null;
     }, tolerateDamage);
   }
@@ -298,9 +323,9 @@
     throw error;
   }
 
-  function readHeader(zip) {
-    return readJson(zip, 'manifest.json').then(function (manifest) {
-      return readJson(zip, 'layout.json').then(function (layout) {
+  function readHeader(pkg) {
+    return readJson(pkg, 'manifest.json').then(function (manifest) {
+      return readJson(pkg, 'layout.json').then(function (layout) {
         if (!isObject(manifest) || !isObject(layout) || manifest.format !== FORMAT) throw failure(NOT_ZQU);
         var version = manifest.version == null ? 1 : Number(manifest.version);
         if (version > VERSION) throw failure(NEWER);
@@ -339,7 +364,7 @@
     return out;
   }
 
-  function readOriginals(zip, folder, list) {
+  function readOriginals(pkg, folder, list) {
     var found = [];
     if (!Array.isArray(list)) return Promise.resolve(found);
     list.forEach(function (item) {
@@ -347,17 +372,17 @@
     });
     return inOrder(list, function (item) {
       if (!isObject(item) || typeof item.k !== 'string' || !item.k || item.file == null) return null;
-      return readBase64(zip, folder + item.file).then(function (b64) {
+      return readBase64(pkg, folder + item.file).then(function (b64) {
         if (b64 != null) found.push({ k: item.k, b64: b64 });
       });
     }).then(function () { return found; });
   }
 
-  function readPart(zip, folder, type) {
-    return readJson(zip, folder + 'part.json').then(function (stored) {
+  function readPart(pkg, folder, type) {
+    return readJson(pkg, folder + 'part.json').then(function (stored) {
       if (!isObject(stored) || stored.app !== type || !isObject(stored.docs)) return null;
-      return readJson(zip, folder + 'src.json').then(function (list) {
-        return readOriginals(zip, folder, list);
+      return readJson(pkg, folder + 'src.json').then(function (list) {
+        return readOriginals(pkg, folder, list);
       }).then(function (src) {
         return { app: type, docs: stored.docs, main: isObject(stored.main) ? stored.main : null, src: src };
       });
@@ -408,7 +433,7 @@
     });
   }
 
-  function unpackBlock(zip, given, wrote) {
+  function unpackBlock(pkg, given, wrote) {
     var block = Object.assign({}, given);
     var folder = block.part;
     var assetFile = block.assetFile;
@@ -416,7 +441,7 @@
     ['part', 'assetFile', 'ref', 'linked', 'take', 'asset'].forEach(function (k) { delete block[k]; });
     block.id = ZQU.uid('b');
     if (ZQU.KINDS.indexOf(block.type) >= 0 && folder != null) {
-      return readPart(zip, folder, block.type).then(function (part) {
+      return readPart(pkg, folder, block.type).then(function (part) {
         if (!part) return block;
         return writePart(part, wrote).then(function (id) {
           block.ref = id;
@@ -425,7 +450,7 @@
       });
     }
     if (block.type === 'image' && assetFile != null) {
-      return readBase64(zip, assetFile).then(function (b64) {
+      return readBase64(pkg, assetFile).then(function (b64) {
         if (b64 == null) return block;
         var key = ZQU.uid('a');
         var ext = String(assetFile).split('.').pop().toLowerCase();
@@ -439,14 +464,14 @@
     return Promise.resolve(block);
   }
 
-  function build(zip, head, fallbackName, wrote) {
+  function build(pkg, head, fallbackName, wrote) {
     var title = typeof head.manifest.title === 'string' ? head.manifest.title.trim() : '';
     var page = ZQU.pages.blank(title || String(fallbackName || '').trim());
     page.page = pageSettings(head.layout.page);
     var created = Number(head.manifest.created);
     page.created = isFinite(created) && created > 0 ? created : Date.now();
     return inOrder(head.blocks, function (given) {
-      return unpackBlock(zip, given, wrote).then(function (block) { page.blocks.push(block); });
+      return unpackBlock(pkg, given, wrote).then(function (block) { page.blocks.push(block); });
     }).then(function () {
       wrote.push({ app: 'universal', store: 'docs', key: page.id });
       return ZQU.pages.save(page);
@@ -461,8 +486,8 @@
 
   function unpack(input, fallbackName) {
     var wrote = [];
-    return bytesOf(input).then(openZip).then(checkEntries).then(function (zip) {
-      return readHeader(zip).then(function (head) { return build(zip, head, fallbackName, wrote); });
+    return bytesOf(input).then(openPackage).then(function (pkg) {
+      return readHeader(pkg).then(function (head) { return build(pkg, head, fallbackName, wrote); });
     }).catch(function (error) {
       return undo(wrote).then(function () { throw error; });
     });

@@ -1,0 +1,83 @@
+'use strict';
+// What the presentation page tests share: decks to store, a fresh profile with records in place, the
+// editor once it shows its deck, and reading the stores back.
+const { startProfiles, readStore } = require('./profile.js');
+
+const THEME = { key: 'harbor', name: 'Harbor', bg: '#FFFFFF', title: '#14213D', text: '#38425A', accent: '#2563EB', accent2: '#F59E0B', head: 'Georgia', body: 'Calibri' };
+
+function textBox(id, html, over) {
+  return Object.assign({
+    id, type: 'shape', x: 60, y: 60, w: 600, h: 80, rot: 0, kind: 'rect', txBox: true, fill: null, stroke: null, strokeW: 0,
+    html, role: 'body', font: null, size: 28, color: null, bold: false, italic: false, underline: false, align: 'l',
+    valign: 't', lineH: 1.2, hint: '',
+  }, over);
+}
+
+// A deck of slides whose titles are given: one text box per slide.
+function deckOf(name, titles, over) {
+  return Object.assign({
+    name, w: 960, h: 540, theme: Object.assign({}, THEME),
+    slides: titles.map((t, i) => ({ id: 's' + i, bg: null, bgImage: null, els: [textBox('t' + i, '<div class="p">' + t + '</div>', { role: 'title' })] })),
+  }, over);
+}
+
+function listRecord(id, deck, over) {
+  const now = Date.now();
+  return Object.assign({
+    id, name: deck.name, created: now - 60000, updated: now - 60000, slides: deck.slides.length, w: deck.w, h: deck.h,
+    text: deck.slides.map((s) => s.els.map((e) => (e.html || '').replace(/<[^>]+>/g, ' ')).join(' ')).join(' ').replace(/\s+/g, ' ').trim(),
+    src: null,
+  }, over);
+}
+
+// A fresh profile on the list page with the given records stored: [{rec, deck, images}], kept files
+// [{k, b64}] and kv records [{k, v}].
+async function profileWith(profiles, items, extra = {}) {
+  const { context, page } = await profiles.fresh('/slides/index.html', extra.setup);
+  await page.waitForFunction(() => window.ZQ && ZQ.slideList);
+  await page.evaluate(async ([list, srcs, kv]) => {
+    for (const it of list) {
+      if (it.rec) await ZQ.db.put('docs', it.rec);
+      if (it.deck) await ZQ.db.put('decks', { k: it.rec.id, deck: it.deck, images: it.images || {} });
+    }
+    for (const s of srcs) await ZQ.db.put('src', s);
+    for (const r of kv) await ZQ.db.put('kv', r);
+    await ZQ.slideList.refresh();
+  }, [items, extra.srcs || [], extra.kv || []]);
+  return { context, page };
+}
+
+// The editor has drawn its deck's first slide and hooked up its saving.
+async function ready(page) {
+  await page.waitForFunction(() => window.ZQSlides && ZQSlides.deck && document.getElementById('stageSlide') &&
+    document.getElementById('state').textContent !== '' && typeof window.__zqKeepSafe === 'function');
+}
+
+async function openEditor(page, base, id) {
+  await page.goto(base + '/slides/editor.html?id=' + encodeURIComponent(id));
+  await ready(page);
+}
+
+function state(page) {
+  return page.locator('#state').textContent();
+}
+
+async function toastSays(page, text) {
+  await page.waitForFunction((t) => {
+    const el = document.getElementById('zqToast');
+    return el && el.textContent === t && el.style.opacity === '1';
+  }, text, { timeout: 5000 }).catch(() => {});
+  return page.locator('#zqToast').textContent().catch(() => null);
+}
+
+async function record(page, store, key) {
+  const rows = await readStore(page, 'zq-slides', store);
+  return (rows || []).find((r) => (r.id || r.k) === key) || null;
+}
+
+// The titles of the deck's slides, as the editor holds them.
+function titles(page) {
+  return page.evaluate(() => ZQSlides.deck.slides.map((s) => (s.els[0] && s.els[0].html ? s.els[0].html.replace(/<[^>]+>/g, '') : '')));
+}
+
+module.exports = { startProfiles, readStore, THEME, textBox, deckOf, listRecord, profileWith, ready, openEditor, state, toastSays, record, titles };

@@ -238,7 +238,11 @@
       }, Promise.resolve()).then(function () {
         return incoming.clear();
       }).then(function (n) {
-        left = n || 0;
+        // A file this editor took by its type rather than by its name is not cleared by the kind rule:
+        // it leaves the list here, so it is neither taken again nor handed on.
+        var strays = mine.filter(function (e) { return kindOf(e.name) !== here(); });
+        strays.forEach(drop);
+        left = Math.max(0, (n || 0) - strays.length);
         if (files.length) return opts.open(files, left > 0);
         return null;
       }).then(function () {

@@ -44,10 +44,9 @@ function memoryDatabases(apps, seed) {
 
 async function makeSamplePage() {
   const seed = JSON.parse(fs.readFileSync(SEED, 'utf8'));
-  globalThis.JSZip = require('jszip');
   runPageScripts('js/store.js');
   globalThis.ZQ.db.of = memoryDatabases(globalThis.ZQ.APPS, seed);
-  runPageScripts('universal/js/pagestore.js', 'universal/js/zqu.js');
+  runPageScripts('universal/js/pagestore.js', 'universal/js/zipstream.js', 'universal/js/zqu.js');
   const page = seed.universal.docs.find((p) => p.id === PAGE_ID);
   const file = await globalThis.ZQU.zqu.pack({ ...page, created: FIXED, updated: FIXED });
   fs.writeFileSync(OUT, Buffer.from(await file.arrayBuffer()));

@@ -15,11 +15,10 @@ function copyOf(value) {
   return value;
 }
 
-// Loads the shared store (for its table of editors), the page store, JSZip and the package module, with
+// Loads the shared store (for its table of editors), the page store, the zip module and the package module, with
 // every database in memory. Returns {g: the page globals, stores, count(), failNext(app, store)}.
 function universalInNode() {
   const g = loadScripts('js/store.js');
-  g.JSZip = require('jszip');
   const stores = {};
   let failing = null;
   for (const row of g.ZQ.APPS) {
@@ -49,7 +48,7 @@ function universalInNode() {
     };
   }
   g.ZQ.db.of = of;
-  loadScripts('universal/js/pagestore.js', 'universal/js/zqu.js');
+  loadScripts('universal/js/pagestore.js', 'universal/js/zipstream.js', 'universal/js/zqu.js');
   return {
     g,
     stores,

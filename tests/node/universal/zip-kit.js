@@ -1,8 +1,10 @@
 'use strict';
 // Zip files written byte by byte, for packages no honest writer makes: names kept exactly as given
 // ("../x", "/x", "..\\x"), sizes that lie, thousands of entries. Also a package from a layout and a manifest.
-//   zipOf([{name, data, store, says}]) → Buffer   `says` is the uncompressed size written in the headers
+//   zipOf([{name, data, store, says, crc, method, flags}]) → Buffer   `says` is the uncompressed size written in
+//       the headers, `crc`, `method` and `flags` what they say instead of the truth
 //   zquOf({manifest, layout, entries}) → Buffer   a .zqu with mimetype first (manifest and layout optional)
+//   directoryOf(buffer) → [{name, method, size, packed}]   what a zip's central directory lists, in order
 const zlib = require('node:zlib');
 
 const MIME = 'application/vnd.zq.universal+zip';
@@ -15,13 +17,14 @@ function zipOf(entries) {
     const name = Buffer.from(e.name, 'utf8');
     const data = Buffer.isBuffer(e.data) ? e.data : Buffer.from(e.data == null ? '' : e.data);
     const packed = e.store ? data : zlib.deflateRawSync(data);
-    const method = e.store ? 0 : 8;
+    const method = e.method != null ? e.method : e.store ? 0 : 8;
     const size = e.says == null ? data.length : e.says;
-    const crc = zlib.crc32(data);
+    const crc = e.crc != null ? e.crc : zlib.crc32(data);
+    const flags = 0x0800 | (e.flags || 0);
     const local = Buffer.alloc(30);
     local.writeUInt32LE(0x04034b50, 0);
     local.writeUInt16LE(20, 4);
-    local.writeUInt16LE(0x0800, 6);
+    local.writeUInt16LE(flags, 6);
     local.writeUInt16LE(method, 8);
     local.writeUInt32LE(crc, 14);
     local.writeUInt32LE(packed.length, 18);
@@ -32,7 +35,7 @@ function zipOf(entries) {
     central.writeUInt32LE(0x02014b50, 0);
     central.writeUInt16LE(20, 4);
     central.writeUInt16LE(20, 6);
-    central.writeUInt16LE(0x0800, 8);
+    central.writeUInt16LE(flags, 8);
     central.writeUInt16LE(method, 10);
     central.writeUInt32LE(crc, 16);
     central.writeUInt32LE(packed.length, 20);
@@ -62,4 +65,18 @@ function zquOf({ manifest = MANIFEST, layout = { page: { w: 1200 }, blocks: [] }
   return zipOf(head.concat(entries, tail));
 }
 
-module.exports = { zipOf, zquOf, MANIFEST, MIME };
+function directoryOf(buf) {
+  const end = buf.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  const count = buf.readUInt16LE(end + 10);
+  let at = buf.readUInt32LE(end + 16);
+  const out = [];
+  for (let i = 0; i < count; i++) {
+    const nameLength = buf.readUInt16LE(at + 28);
+    out.push({ name: buf.subarray(at + 46, at + 46 + nameLength).toString(), method: buf.readUInt16LE(at + 10),
+      packed: buf.readUInt32LE(at + 20), size: buf.readUInt32LE(at + 24) });
+    at += 46 + nameLength + buf.readUInt16LE(at + 30) + buf.readUInt16LE(at + 32);
+  }
+  return out;
+}
+
+module.exports = { zipOf, zquOf, directoryOf, MANIFEST, MIME };

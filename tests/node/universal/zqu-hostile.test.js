@@ -7,6 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
+const JSZip = require('jszip');
 const { universalInNode } = require('./memory-stores.js');
 const { pageWithEverything, fillSeed, CORPUS } = require('./fixtures.js');
 const { zipOf, zquOf, MANIFEST } = require('./zip-kit.js');
@@ -142,6 +143,52 @@ test('a layout naming parts, originals and pictures the package lacks opens with
   assert.deepEqual(sheet.src, [], 'an original listed but absent is skipped');
   assert.deepEqual(sheet.main.book, { v: 1 });
   assert.equal(count()['zq-sheets/src'], 0);
+});
+
+test('entries that fail their check sum or are stored in a way not read come back as missing', async () => {
+  const picture = Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex');
+  const blocks = [
+    { id: 'b1', type: 'doc', title: 'Check sum wrong', part: 'components/b1/' },
+    { id: 'b2', type: 'doc', title: 'Another compression', part: 'components/b2/' },
+    { id: 'b3', type: 'doc', title: 'Encrypted', part: 'components/b3/' },
+    { id: 'b4', type: 'image', title: 'Picture with a wrong check sum', assetFile: 'assets/a1.png' },
+    { id: 'b5', type: 'image', title: 'Good picture', assetFile: 'assets/a2.png' },
+  ];
+  const bytes = zquOf({
+    layout: { blocks },
+    entries: [
+      { name: 'components/b1/part.json', data: docPart('One'), crc: 12345 },
+      { name: 'components/b2/part.json', data: docPart('Two'), method: 12 },
+      { name: 'components/b3/part.json', data: docPart('Three'), flags: 1 },
+      { name: 'assets/a1.png', data: picture, store: true, crc: 1 },
+      { name: 'assets/a2.png', data: picture },
+    ],
+  });
+  const { g } = universalInNode();
+  const page = await g.ZQU.zqu.unpack(bytes, 'x');
+  assert.deepEqual(page.blocks.map((b) => !!(b.ref || b.asset)), [false, false, false, false, true]);
+  assert.equal((await g.ZQU.assets.get(page.blocks[4].asset)).b64, picture.toString('base64'));
+  // A layout that fails its check sum is no layout at all.
+  const badLayout = zquOf({ layout: null, entries: [{ name: 'layout.json', data: '{"blocks": []}', crc: 7 }] });
+  await assert.rejects(g.ZQU.zqu.unpack(badLayout, 'x'), { message: NOT_OURS });
+});
+
+test('a package another zip writer made opens, with its sizes written after the data', async () => {
+  const u = universalInNode();
+  const page = await pageWithEverything(u.g.ZQU);
+  const ours = await JSZip.loadAsync(Buffer.from(await (await u.g.ZQU.zqu.pack(page)).arrayBuffer()));
+  const theirs = new JSZip();
+  for (const name of Object.keys(ours.files)) {
+    if (ours.files[name].dir) continue;
+    theirs.file(name, await ours.file(name).async('uint8array'), { compression: name === 'mimetype' ? 'STORE' : 'DEFLATE' });
+  }
+  const bytes = await theirs.generateAsync({ type: 'uint8array', streamFiles: true, compression: 'DEFLATE' });
+  const { g } = universalInNode();
+  const copy = await g.ZQU.zqu.unpack(bytes, 'x');
+  assert.equal(copy.name, page.name);
+  assert.deepEqual(copy.blocks.map((b) => !!(b.ref || b.asset)), page.blocks.map((b) => b.id !== 'bgone' && b.type !== 'text'));
+  const pdf = await g.ZQU.parts.collect('pdf', copy.blocks.find((b) => b.title === 'Highlight').ref);
+  assert.equal(Buffer.from(pdf.src[0].b64, 'base64').length, fs.statSync(path.join(CORPUS, 'pdf/pdfjs_annotation-highlight.pdf')).size);
 });
 
 test('a layout can\'t make a block show, or take away, records and pictures it did not bring', async () => {

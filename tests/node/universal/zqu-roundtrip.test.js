@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const JSZip = require('jszip');
 const { universalInNode } = require('./memory-stores.js');
 const { pageWithEverything } = require('./fixtures.js');
-const { zquOf, MANIFEST } = require('./zip-kit.js');
+const { zquOf, directoryOf, MANIFEST } = require('./zip-kit.js');
 
 async function bytesOf(original) {
   if (typeof original.b64 === 'string') return Buffer.from(original.b64, 'base64');
@@ -132,8 +132,9 @@ test('the package is laid out as written: mimetype first and stored, then each p
   assert.ok(names.includes('components/b_dot/part.json'), 'a dot in a block id becomes "_" in its folder');
   assert.ok(names.includes('components/bpdf2/src/sreal2.pdf'));
   assert.ok(!names.some((n) => n.startsWith('components/bgone/')), 'a block without its record has no part');
-  for (const name of names.filter((n) => n !== 'mimetype' && !zip.files[n].dir)) {
-    assert.equal(zip.files[name]._data.compression.magic, '\x08\x00', `${name} is deflated`);
+  for (const e of directoryOf(bytes)) {
+    const kind = e.name === 'mimetype' || e.name.endsWith('/') ? 0 : 8;
+    assert.equal(e.method, kind, `${e.name} is ${kind ? 'deflated' : 'stored'}`);
   }
 
   const layoutText = await zip.file('layout.json').async('string');

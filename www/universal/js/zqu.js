@@ -1,7 +1,7 @@
 // The .zqu package: a Universal page and everything on it in one pkg, the page's layout, each block's editor
 // records exactly as the editors store them, their original files and the pictures. Opening a package gives
 // the page, every block, every record and every picture new ids, so one file opened twice gives two
-// independent pages. Loaded after JSZip and pagestore.js.
+// independent pages. Loaded after pagestore.js and zipstream.js.
 // Adds to window.ZQU:
 //   zqu.pack(page) → the package as a file object (the blocks' editors have written what they hold)
 //   zqu.unpack(file | bytes, fallbackName) → the new page record, saved; a refused or failed file leaves
@@ -34,7 +34,7 @@
   var ORIGINAL_FILE = /^src\/[A-Za-z0-9_-]+\.[A-Za-z0-9]+$/;
   var ASSET_FILE = /^assets\/[A-Za-z0-9_-]+\.[A-Za-z0-9]+$/;
   var B64_CHUNK = 0x6000;  // a multiple of 3, so each piece encodes on its own
-  var BLOB_STEP = 4 * 1024 * 1024;
+  var B64_SLICE = 0x100000;  // a multiple of 4, so each slice decodes on its own
 
   function failure(msg) {
     return new Error(msg);
@@ -61,6 +61,38 @@
     return pieces.join('');
   }
 
+  // Base64 of bytes that come in pieces of any length: what does not fill a group of three waits for the
+  // next piece.
+  function piecesToBase64(chunks) {
+    var out = [];
+    var carry = new Uint8Array(0);
+    chunks.forEach(function (chunk) {
+      var bytes = chunk;
+      if (carry.length) {
+        bytes = new Uint8Array(carry.length + chunk.length);
+        bytes.set(carry);
+        bytes.set(chunk, carry.length);
+      }
+      var whole = bytes.length - bytes.length % 3;
+      out.push(toBase64(bytes.subarray(0, whole)));
+      carry = bytes.slice(whole);
+    });
+    out.push(toBase64(carry));
+    return out.join('');
+  }
+
+  // Base64 text as bytes, decoded a slice at a time.
+  function base64Bytes(b64) {
+    var pad = /==$/.test(b64) ? 2 : /=$/.test(b64) ? 1 : 0;
+    var bytes = new Uint8Array(Math.max(0, Math.floor(b64.length / 4) * 3 - pad));
+    var at = 0;
+    for (var i = 0; i < b64.length; i += B64_SLICE) {
+      var bin = atob(b64.slice(i, i + B64_SLICE));
+      for (var j = 0; j < bin.length; j++) bytes[at++] = bin.charCodeAt(j);
+    }
+    return at === bytes.length ? bytes : bytes.slice(0, at);
+  }
+
   function blobBytes(blob) {
     return blob.arrayBuffer().then(function (buf) { return new Uint8Array(buf); });
   }
@@ -74,85 +106,57 @@
   // ---- packing ----
 
   // Folders are written as empty entries where they first receive a file. Every entry carries the page's
-  // own time, so packing an unchanged page gives the same bytes.
+  // own time, so packing an unchanged page gives the same bytes. Each addition resolves once its entry is
+  // written, so a block's files are let go before the next block's are read.
   function packageWriter(date) {
-    var zip = new window.JSZip();
+    var zip = ZQU.zip.writer(date);
     var folders = {};
-    function add(name, data, opts) {
+    function add(name, source, store) {
       var steps = name.split('/');
       for (var i = 1; i < steps.length; i++) {
         var folder = steps.slice(0, i).join('/') + '/';
         if (folders[folder]) continue;
         folders[folder] = true;
-        zip.file(folder, null, { dir: true, date: date, createFolders: false });
+        zip.folder(folder);
       }
-      zip.file(name, data, Object.assign({ date: date, createFolders: false }, opts));
+      return zip.add(name, source, store);
     }
-    return { zip: zip, add: add };
+    return { add: add, finish: zip.finish };
   }
 
-  function addOriginal(add, name, original) {
-    if (typeof original.b64 === 'string') {
-      add(name, original.b64, { base64: true });
-      return Promise.resolve(true);
-    }
-    if (original.blob && typeof original.blob.arrayBuffer === 'function') {
-      return blobBytes(original.blob).then(function (bytes) {
-        add(name, bytes, { binary: true });
-        return true;
-      });
-    }
-    return Promise.resolve(false);
+  function originalSource(original) {
+    if (typeof original.b64 === 'string') return base64Bytes(original.b64);
+    if (original.blob instanceof Blob) return original.blob;
+    return null;
   }
 
   function packPart(w, block, copy, listed) {
     return ZQU.parts.collect(block.type, block.ref).then(function (part) {
       if (!part) return null;
       var folder = 'components/' + safeName(block.id) + '/';
-      w.add(folder + 'part.json', JSON.stringify({ app: part.app, docs: part.docs, main: part.main }));
       var files = [];
-      return inOrder(part.src, function (original) {
-        var file = 'src/' + safeName(original.k) + '.' + (ORIGINAL_EXT[part.app] || 'bin');
-        return addOriginal(w.add, folder + file, original).then(function (added) {
-          if (added) files.push({ k: original.k, file: file });
+      return w.add(folder + 'part.json', JSON.stringify({ app: part.app, docs: part.docs, main: part.main })).then(function () {
+        return inOrder(part.src, function (original) {
+          var source = originalSource(original);
+          if (!source) return null;
+          var file = 'src/' + safeName(original.k) + '.' + (ORIGINAL_EXT[part.app] || 'bin');
+          files.push({ k: original.k, file: file });
+          return w.add(folder + file, source);
         });
       }).then(function () {
-        if (files.length) w.add(folder + 'src.json', JSON.stringify(files));
         copy.part = folder;
         listed.push({ block: block.id, app: part.app, name: part.docs.name || '', path: folder });
+        return files.length ? w.add(folder + 'src.json', JSON.stringify(files)) : null;
       });
     });
   }
 
   function packPicture(w, block, copy) {
     return ZQU.assets.get(block.asset).then(function (asset) {
-      if (!asset || typeof asset.b64 !== 'string') return;
+      if (!asset || typeof asset.b64 !== 'string') return null;
       var name = 'assets/' + safeName(asset.k) + '.' + (PICTURE_EXT[asset.mime] || 'bin');
-      w.add(name, asset.b64, { base64: true });
       copy.assetFile = name;
-    });
-  }
-
-  // The zip is written out in pieces gathered into blobs, so the package is never held twice as one array.
-  function generate(zip) {
-    return new Promise(function (resolve, reject) {
-      var blobs = [];
-      var pending = [];
-      var size = 0;
-      zip.generateInternalStream({
-        type: 'uint8array', compression: 'DEFLATE', compressionOptions: { level: 6 },
-      }).on('data', function (chunk) {
-        pending.push(chunk);
-        size += chunk.length;
-        if (size >= BLOB_STEP) {
-          blobs.push(new Blob(pending));
-          pending = [];
-          size = 0;
-        }
-      }).on('error', reject).on('end', function () {
-        blobs.push(new Blob(pending));
-        resolve(new Blob(blobs, { type: MIME }));
-      }).resume();
+      return w.add(name, base64Bytes(asset.b64));
     });
   }
 
@@ -165,22 +169,25 @@
     var w = packageWriter(new Date(page.updated || now));
     var blocks = [];
     var listed = [];
-    w.add('mimetype', MIME, { compression: 'STORE' });
-    return inOrder(page.blocks || [], function (block) {
-      if (!isObject(block)) return null;
-      var copy = Object.assign({}, block);
-      delete copy.ref;
-      blocks.push(copy);
-      if (ZQU.KINDS.indexOf(block.type) >= 0 && block.ref) return packPart(w, block, copy, listed);
-      if (block.type === 'image' && block.asset) return packPicture(w, block, copy);
-      return null;
+    return w.add('mimetype', MIME, true).then(function () {
+      return inOrder(page.blocks || [], function (block) {
+        if (!isObject(block)) return null;
+        var copy = Object.assign({}, block);
+        delete copy.ref;
+        blocks.push(copy);
+        if (ZQU.KINDS.indexOf(block.type) >= 0 && block.ref) return packPart(w, block, copy, listed);
+        if (block.type === 'image' && block.asset) return packPicture(w, block, copy);
+        return null;
+      });
     }).then(function () {
-      w.add('layout.json', JSON.stringify({ page: page.page || { w: ZQU.PAGE_W }, blocks: blocks }, null, 1));
-      w.add('manifest.json', JSON.stringify({
+      return w.add('layout.json', JSON.stringify({ page: page.page || { w: ZQU.PAGE_W }, blocks: blocks }, null, 1));
+    }).then(function () {
+      return w.add('manifest.json', JSON.stringify({
         format: FORMAT, version: VERSION, title: page.name || UNTITLED,
         created: page.created || now, updated: page.updated || now, generator: 'Tarvel', parts: listed,
       }, null, 1));
-      return generate(w.zip);
+    }).then(function () {
+      return w.finish(MIME);
     }).then(function (blob) {
       return asFile(blob, fileName(page));
     });
@@ -188,46 +195,18 @@
 
   // ---- reading a package ----
 
-  function bytesOf(input) {
-    if (input instanceof Uint8Array) return Promise.resolve(input);
-    if (input instanceof ArrayBuffer) return Promise.resolve(new Uint8Array(input));
-    if (input && typeof input.arrayBuffer === 'function') return blobBytes(input);
+  function asBlob(input) {
+    if (input instanceof Blob) return Promise.resolve(input);
+    if (input instanceof Uint8Array || input instanceof ArrayBuffer) return Promise.resolve(new Blob([input]));
     return Promise.reject(failure(NOT_ZQU));
   }
 
   // A zip's first bytes: a local file header, or the end record of an empty zip.
-  function looksLikeZip(bytes) {
-    return bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b &&
-      ((bytes[2] === 3 && bytes[3] === 4) || (bytes[2] === 5 && bytes[3] === 6));
-  }
-
-  function openZip(bytes) {
-    return Promise.resolve().then(function () {
-      return window.JSZip.loadAsync(bytes);
-    }).catch(function () {
-      throw failure(looksLikeZip(bytes) ? DAMAGED : NOT_ZQU);
+  function looksLikeZip(blob) {
+    return blob.slice(0, 4).arrayBuffer().then(function (buf) {
+      var b = new Uint8Array(buf);
+      return b.length === 4 && b[0] === 0x50 && b[1] === 0x4b && ((b[2] === 3 && b[3] === 4) || (b[2] === 5 && b[3] === 6));
     });
-  }
-
-  // The names and sizes the zip's central directory lists, read here because the zip reader quietly folds
-  // "a/../b" into "b" and keeps only one of two entries of one name. Null when there is no directory.
-  function directoryOf(bytes) {
-    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    var end = bytes.length - 22;
-    var stop = Math.max(0, end - 65535);
-    while (end >= stop && view.getUint32(end, true) !== 0x06054b50) end--;
-    if (end < stop) return null;
-    var count = view.getUint16(end + 10, true);
-    var at = view.getUint32(end + 16, true);
-    var decoder = new TextDecoder('utf-8');
-    var entries = [];
-    for (var i = 0; i < count; i++) {
-      if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014b50) return null;
-      var length = view.getUint16(at + 28, true);
-      entries.push({ name: decoder.decode(bytes.subarray(at + 46, at + 46 + length)), size: view.getUint32(at + 24, true) });
-      at += 46 + length + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
-    }
-    return entries;
   }
 
   function outsidePackage(name) {
@@ -235,77 +214,48 @@
   }
 
   // Before anything is unpacked: how many entries, where they claim to be, and how much they say they hold.
-  // Returns the size each entry declares, by name.
+  // Returns the entries by name.
   function checkDirectory(entries) {
     if (entries.length > LIMITS.entries) throw failure(TOO_MANY);
-    var declared = Object.create(null);
+    var byName = Object.create(null);
     var total = 0;
     entries.forEach(function (e) {
       if (outsidePackage(e.name)) throw failure(OUTSIDE);
-      if (e.name in declared) throw failure(DAMAGED);
-      declared[e.name] = e.size;
+      if (e.name in byName) throw failure(DAMAGED);
+      byName[e.name] = e;
       total += e.size;
     });
     if (total > LIMITS.bytes) throw failure(TOO_BIG);
-    return declared;
+    return byName;
   }
 
-  function openPackage(bytes) {
-    var entries = directoryOf(bytes);
-    var declared = entries ? checkDirectory(entries) : null;
-    return openZip(bytes).then(function (zip) {
-      if (!declared) throw failure(DAMAGED);
-      return { zip: zip, declared: declared };
+  function openPackage(blob) {
+    return ZQU.zip.directory(blob).catch(function () { return null; }).then(function (entries) {
+      if (entries) return { blob: blob, entries: checkDirectory(entries) };
+      return looksLikeZip(blob).then(function (zipLike) {
+        throw failure(zipLike ? DAMAGED : NOT_ZQU);
+      });
     });
   }
 
-  // An entry's bytes, or null when there is no such entry. Unpacking stops as soon as an entry gives more
-  // than its declared size, so a package whose sizes lie never fills the memory.
+  // An entry's bytes in pieces, or null when there is no such entry. Reading stops as soon as an entry
+  // gives more than its declared size, so a package whose sizes lie never fills the memory.
   function readEntry(pkg, name) {
-    var entry = pkg.zip.file(name);
-    if (!entry) return Promise.resolve(null);
-    var declared = name in pkg.declared ? pkg.declared[name] : 0;
-    return new Promise(function (resolve, reject) {
-      var chunks = [];
-      var got = 0;
-      var settled = false;
-      var stream = entry.internalStream('uint8array');
-      function settle(error, value) {
-        if (settled) return;
-        settled = true;
-        chunks = null;
-        if (error) reject(failure(error));
-        else resolve(value);
-      }
-      stream.on('data', function (chunk) {
-        if (settled) return;
-        got += chunk.length;
-        if (got > declared) {
-          stream.pause();
-          settle(TOO_BIG);
-          return;
-        }
-        chunks.push(chunk);
-      }).on('error', function () {
-        settle(DAMAGED);
-      }).on('end', function () {
-        if (got !== declared) return settle(DAMAGED);
-        var bytes = chunks.length === 1 ? chunks[0] : new Uint8Array(got);
-        if (chunks.length !== 1) {
-          var at = 0;
-          chunks.forEach(function (c) { bytes.set(c, at); at += c.length; });
-        }
-        settle(null, bytes);
-      }).resume();
+    var entry = pkg.entries[name];
+    if (!entry || /\/$/.test(name)) return Promise.resolve(null);
+    return ZQU.zip.read(pkg.blob, entry).catch(function (error) {
+      throw failure(error && error.code === 'big' ? TOO_BIG : DAMAGED);
     });
   }
 
   // Text entries that are missing, damaged or not JSON read as null; only a lying size stops everything.
   function readJson(pkg, name) {
-    return readEntry(pkg, name).then(function (bytes) {
-      if (!bytes) return null;
+    return readEntry(pkg, name).then(function (got) {
+      if (!got) return null;
+      var decoder = new TextDecoder('utf-8');
+      var text = got.chunks.map(function (c) { return decoder.decode(c, { stream: true }); }).join('') + decoder.decode();
       try {
-        return JSON.parse(new TextDecoder('utf-8').decode(bytes));
+        return JSON.parse(text);
       } catch (e) {
         return null;
       }
@@ -313,8 +263,8 @@
   }
 
   function readBase64(pkg, name) {
-    return readEntry(pkg, name).then(function (bytes) {
-      return bytes ? toBase64(bytes) : null;
+    return readEntry(pkg, name).then(function (got) {
+      return got ? piecesToBase64(got.chunks) : null;
     }, tolerateDamage);
   }
 
@@ -364,27 +314,23 @@
     return out;
   }
 
-  function readOriginals(pkg, folder, list) {
-    var found = [];
-    if (!Array.isArray(list)) return Promise.resolve(found);
+  // The originals src.json lists; one that names a file outside its folder refuses the whole package.
+  function originalsListed(list) {
+    if (!Array.isArray(list)) return [];
     list.forEach(function (item) {
       if (isObject(item) && item.file != null && !ORIGINAL_FILE.test(String(item.file))) throw failure(OUTSIDE);
     });
-    return inOrder(list, function (item) {
-      if (!isObject(item) || typeof item.k !== 'string' || !item.k || item.file == null) return null;
-      return readBase64(pkg, folder + item.file).then(function (b64) {
-        if (b64 != null) found.push({ k: item.k, b64: b64 });
-      });
-    }).then(function () { return found; });
+    return list.filter(function (item) {
+      return isObject(item) && typeof item.k === 'string' && item.k && item.file != null;
+    });
   }
 
   function readPart(pkg, folder, type) {
     return readJson(pkg, folder + 'part.json').then(function (stored) {
       if (!isObject(stored) || stored.app !== type || !isObject(stored.docs)) return null;
       return readJson(pkg, folder + 'src.json').then(function (list) {
-        return readOriginals(pkg, folder, list);
-      }).then(function (src) {
-        return { app: type, docs: stored.docs, main: isObject(stored.main) ? stored.main : null, src: src };
+        var part = { app: type, docs: stored.docs, main: isObject(stored.main) ? stored.main : null, src: [] };
+        return { part: part, originals: originalsListed(list) };
       });
     });
   }
@@ -399,37 +345,39 @@
 
   // Originals keep their keys, so copies of one page share them. A key already holding other bytes is
   // never written over: this part's records are pointed at a new key instead, so opening a file can't
-  // change what another record keeps.
-  function placeOriginals(part, wrote) {
-    var fresh = [];
-    return inOrder(part.src, function (original) {
-      return ZQU.rec.get(part.app, 'src', original.k).then(function (stored) {
-        if (!stored) return true;
-        return sameOriginal(stored, original.b64).then(function (same) {
-          if (same) return false;
-          var key = ZQU.uid(original.k.charAt(0));
-          part.docs = rekey(part.docs, original.k, key);
-          part.main = rekey(part.main, original.k, key);
-          original.k = key;
-          return true;
-        });
-      }).then(function (write) {
-        if (!write) return;
-        fresh.push(original);
-        wrote.push({ app: part.app, store: 'src', key: original.k });
+  // change what another record keeps. One original at a time, so a page of many is never held whole.
+  function placeOriginal(part, k, b64, wrote) {
+    return ZQU.rec.get(part.app, 'src', k).then(function (stored) {
+      if (!stored) return k;
+      return sameOriginal(stored, b64).then(function (same) {
+        if (same) return null;
+        var key = ZQU.uid(k.charAt(0));
+        part.docs = rekey(part.docs, k, key);
+        part.main = rekey(part.main, k, key);
+        return key;
       });
-    }).then(function () {
-      part.src = fresh;
-      return part;
+    }).then(function (key) {
+      if (!key) return null;
+      wrote.push({ app: part.app, store: 'src', key: key });
+      return ZQU.rec.put(part.app, 'src', { k: key, b64: b64 });
     });
   }
 
-  function writePart(part, wrote) {
-    return placeOriginals(part, wrote).then(function () {
-      var id = ZQU.uid('zqu');
-      if (ZQU.MAIN[part.app] && part.main) wrote.push({ app: part.app, store: ZQU.MAIN[part.app], key: id });
-      wrote.push({ app: part.app, store: 'docs', key: id });
-      return ZQU.parts.write(part, id);
+  // The originals first, then the main record and the list record under a new id.
+  function unpackPart(pkg, folder, type, wrote) {
+    return readPart(pkg, folder, type).then(function (found) {
+      if (!found) return null;
+      return inOrder(found.originals, function (item) {
+        return readBase64(pkg, folder + item.file).then(function (b64) {
+          return b64 == null ? null : placeOriginal(found.part, item.k, b64, wrote);
+        });
+      }).then(function () {
+        var part = found.part;
+        var id = ZQU.uid('zqu');
+        if (ZQU.MAIN[part.app] && part.main) wrote.push({ app: part.app, store: ZQU.MAIN[part.app], key: id });
+        wrote.push({ app: part.app, store: 'docs', key: id });
+        return ZQU.parts.write(part, id);
+      });
     });
   }
 
@@ -441,12 +389,9 @@
     ['part', 'assetFile', 'ref', 'linked', 'take', 'asset'].forEach(function (k) { delete block[k]; });
     block.id = ZQU.uid('b');
     if (ZQU.KINDS.indexOf(block.type) >= 0 && folder != null) {
-      return readPart(pkg, folder, block.type).then(function (part) {
-        if (!part) return block;
-        return writePart(part, wrote).then(function (id) {
-          block.ref = id;
-          return block;
-        });
+      return unpackPart(pkg, folder, block.type, wrote).then(function (id) {
+        if (id) block.ref = id;
+        return block;
       });
     }
     if (block.type === 'image' && assetFile != null) {
@@ -486,7 +431,7 @@
 
   function unpack(input, fallbackName) {
     var wrote = [];
-    return bytesOf(input).then(openPackage).then(function (pkg) {
+    return asBlob(input).then(openPackage).then(function (pkg) {
       return readHeader(pkg).then(function (head) { return build(pkg, head, fallbackName, wrote); });
     }).catch(function (error) {
       return undo(wrote).then(function () { throw error; });

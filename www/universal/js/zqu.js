@@ -1,6 +1,6 @@
-// The .zqu package: a Universal page and everything on it in one pkg, the page's layout, each block's editor
-// records exactly as the editors store them, their original files and the pictures. Opening a package gives
-// the page, every block, every record and every picture new ids, so one file opened twice gives two
+// The .zqu package: a Universal page and everything on it in one zip file: the page's layout, each block's
+// editor records exactly as the editors store them, their original files and the pictures. Opening a package
+// gives the page, every block, every record and every picture new ids, so one file opened twice gives two
 // independent pages. Loaded after pagestore.js and zipstream.js.
 // Adds to window.ZQU:
 //   zqu.pack(page) → the package as a file object (the blocks' editors have written what they hold)

@@ -2,8 +2,9 @@
 // at a time with thumbnails in at most one of the two; the pages drawn last keep their decoded pictures,
 // older ones let go, and everything is let go a while after drawing stops. Loaded after pdfengine.js.
 // Adds to window.ZQ.pdf:
-//   render(entry, canvas, scale, {dpr, low, maxPx, forms}) → {done, cancel}; done resolves true once the
-//          canvas shows the page, false when the drawing was cancelled
+//   render(entry, canvas, scale, {dpr, low, maxPx, forms, fresh}) → {done, cancel}; done resolves true
+//          once the canvas shows the page, false when the drawing was cancelled; `fresh` when the canvas
+//          shows no picture yet (nothing to keep on screen meanwhile)
 //   pixelSize(w, h, k, limit) → {w, h}   a page of w × h points at k pixels a point, within limit pixels
 //   busy() → whether a drawing runs or waits
 //   CANVAS_LIMIT
@@ -121,7 +122,7 @@
   function whiten(canvas, size) {
     canvas.width = size.w;
     canvas.height = size.h;
-    var ctx = canvas.getContext('2d');
+    var ctx = canvas.getContext('2d', { alpha: false });
     ctx.fillStyle = '#fff';
     ctx.fillRect(0, 0, size.w, size.h);
     return ctx;
@@ -132,18 +133,15 @@
   }
 
   // The page is drawn into a canvas of its own and copied over when it is ready, so the old picture
-  // stays on screen until then (no white flash while zooming).
+  // stays on screen until then (no white flash while zooming); a canvas without a picture is drawn into
+  // at once.
   function drawPage(entry, canvas, k, opts, state) {
     return P.page(entry.s, entry.i).then(function (page) {
       if (state.cancelled) return false;
       var vp = page.getViewport({ scale: 1 });
       var size = pixelSize(vp.width, vp.height, k, opts.maxPx || CANVAS_LIMIT);
-      var off = document.createElement('canvas');
-      var ctx = off.getContext('2d', { alpha: false });
-      off.width = size.w;
-      off.height = size.h;
-      ctx.fillStyle = '#fff';
-      ctx.fillRect(0, 0, size.w, size.h);
+      var off = opts.fresh ? canvas : document.createElement('canvas');
+      var ctx = whiten(off, size);
       state.task = page.render({
         canvasContext: ctx,
         viewport: vp,
@@ -151,12 +149,15 @@
         annotationMode: opts.forms === false ? P.lib.AnnotationMode.ENABLE : P.lib.AnnotationMode.ENABLE_FORMS,
       });
       return state.task.promise.then(function () {
-        canvas.width = size.w;
-        canvas.height = size.h;
-        canvas.getContext('2d').drawImage(off, 0, 0);
+        if (off !== canvas) {
+          canvas.width = size.w;
+          canvas.height = size.h;
+          canvas.getContext('2d').drawImage(off, 0, 0);
+        }
         drawn(entry.s, entry.i, page);
         return true;
       }).finally(function () {
+        if (off === canvas) return;
         off.width = 0;
         off.height = 0;
       });

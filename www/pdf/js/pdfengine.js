@@ -12,6 +12,7 @@
 //   openData(bytes, key) → a document opened from bytes (asking for its password; remembered under key)
 //   forget(key)              drops every cache entry of the source
 //   onPassword(fn)           fn(again) → promise of the password, or null to give up
+//   warmUp()                 starts pdf.js's worker now, for a page about to open a PDF
 //   writer() → promise of the pdf-lib library object
 //   isPasswordRefused(error), eachOpen(fn)
 (function () {
@@ -25,14 +26,19 @@
   var MAX_IMAGE_PIXELS = 60000000;
   var WIDGET = 20;
 
+  var me = typeof document !== 'undefined' ? document.currentScript : null;
+
   // The library's files sit beside this script's folder; pdf.js fetches its character maps and fonts
   // from its worker, which needs whole addresses.
   var VENDOR = (function () {
-    var me = typeof document !== 'undefined' && document.currentScript;
     try { return new URL('../vendor/', me && me.src ? me.src : document.baseURI).href; } catch (e) { return 'vendor/'; }
   })();
 
   if (lib) lib.GlobalWorkerOptions.workerSrc = VENDOR + 'pdf.worker.min.js';
+
+  // A page that opens a PDF as soon as it loads says so on this script's tag ("data-warm"): the worker
+  // then starts loading while the page's other scripts still load.
+  var warmAtOnce = !!(me && me.hasAttribute('data-warm'));
 
   // What may come out of a file is drawn and read, never run: no eval in font programs, no XFA forms;
   // the page view never loads pdf.js's scripting or link handling either.
@@ -44,6 +50,14 @@
     enableXfa: false,
     maxImageSize: MAX_IMAGE_PIXELS,
   };
+
+  // One worker parses every document of the page: made once, by the first opening or by warmUp as a
+  // page starts, so loading the worker overlaps with reading the page's records.
+  var worker = null;
+  function warmUp() {
+    if (!worker && lib) worker = new lib.PDFWorker();
+    return worker;
+  }
 
   var docs = {};       // key → promise of the opened document
   var pages = {};      // "key#i" → promise of the page
@@ -79,7 +93,7 @@
   // opening.
   function openData(bytes, key) {
     return new Promise(function (resolve, reject) {
-      var task = lib.getDocument(Object.assign({ data: bytes }, OPTIONS));
+      var task = lib.getDocument(Object.assign({ data: bytes, worker: warmUp() }, OPTIONS));
       var tried = null;
       var asUtf8 = null;
       var done = false;
@@ -295,6 +309,8 @@
     return writerLoading;
   }
 
+  if (warmAtOnce) warmUp();
+
   Object.assign(P, {
     lib: lib,
     VENDOR: VENDOR,
@@ -310,6 +326,7 @@
     openData: openData,
     forget: forget,
     eachOpen: eachOpen,
+    warmUp: warmUp,
     onPassword: function (fn) { ask = fn || function () { return Promise.resolve(null); }; },
     isPasswordRefused: isPasswordRefused,
     writer: writer,

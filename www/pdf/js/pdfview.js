@@ -114,25 +114,34 @@
       s.transform = turnOf(v.entry) ? 'rotate(' + turnOf(v.entry) + 'deg)' : '';
     }
 
-    function layout() {
+    // Every page's box at the zoom, one under another and centred; keeps the tops and heights.
+    function positions() {
       var width = SIDE * 2;
       views.forEach(function (v) { width = Math.max(width, shownPx(v).w + SIDE * 2); });
       var full = Math.max(width, scroller.clientWidth);
       var y = SIDE;
-      views.forEach(function (v, i) {
+      var boxes = views.map(function (v, i) {
         var box = shownPx(v);
         tops[i] = y;
         heights[i] = box.h;
-        var s = v.el.style;
-        s.top = y + 'px';
-        s.left = Math.max(SIDE, (full - box.w) / 2) + 'px';
-        s.width = box.w + 'px';
-        s.height = box.h + 'px';
-        placeSheet(v);
+        var at = { top: y, left: Math.max(SIDE, (full - box.w) / 2), w: box.w, h: box.h };
         y += box.h + GAP;
+        return at;
       });
       inner.style.width = width + 'px';
       inner.style.height = (y - GAP + SIDE) + 'px';
+      return boxes;
+    }
+
+    function boxStyle(b) {
+      return 'top:' + b.top + 'px;left:' + b.left + 'px;width:' + b.w + 'px;height:' + b.h + 'px';
+    }
+
+    function layout() {
+      positions().forEach(function (b, i) {
+        views[i].el.style.cssText = boxStyle(b);
+        placeSheet(views[i]);
+      });
     }
 
     // ---- sizes ----
@@ -179,6 +188,8 @@
 
     function makeLayers(v) {
       if (v.leaf) return;
+      v.el.innerHTML = '<div class="pv-clip"></div><span class="pv-n">' + (v.index + 1) + '</span>';
+      v.clip = v.el.firstChild;
       var leaf = document.createElement('div');
       leaf.className = 'pv-leaf';
       var marks = opts.marks ? opts.marks(v.entry) : { mul: '', ann: '' };
@@ -207,8 +218,9 @@
     function dropLayers(v) {
       if (!v.leaf) return;
       release(v);
-      v.leaf.remove();
+      v.el.textContent = '';
       v.leaf = null;
+      v.clip = null;
       v.canvas = null;
     }
 
@@ -245,7 +257,7 @@
       var at = Z;
       var made = generation;
       drawingNow++;
-      v.task = P.render(v.entry, v.canvas, at, { maxPx: PAGE_PIXELS });
+      v.task = P.render(v.entry, v.canvas, at, { maxPx: PAGE_PIXELS, fresh: !v.drawnZ });
       var task = v.task;
       task.done.then(function (ok) {
         if (made !== generation || v.task !== task) return;
@@ -269,7 +281,10 @@
       var wanted = Object.keys(nearSet).map(Number).map(function (i) { return views[i]; }).filter(function (v) {
         return v && v.leaf && !v.task && v.drawnZ !== Z;
       }).sort(function (a, b) { return Math.abs(a.index - currentIndex) - Math.abs(b.index - currentIndex); });
-      while (drawingNow < DRAW_AT_ONCE && wanted.length) draw(wanted.shift());
+      // What is being read comes first: until the current page has a picture, it draws alone.
+      var reading = views[currentIndex];
+      var alone = function () { return reading && reading.task && !reading.drawnZ; };
+      while (drawingNow < DRAW_AT_ONCE && wanted.length && !alone()) draw(wanted.shift());
     }
 
     // ---- where the view is ----
@@ -392,19 +407,13 @@
         heights = [];
         nearSet = {};
         currentIndex = 0;
-        // One batch of placeholders, inserted at once: one layout, not thousands.
-        var html = '';
-        for (var i = 0; i < views.length; i++) {
-          html += '<div class="pv-page" data-i="' + i + '"><div class="pv-clip"></div><span class="pv-n">' + (i + 1) + '</span></div>';
-        }
-        inner.innerHTML = html;
-        var els = inner.children;
-        views.forEach(function (v, k) {
-          v.el = els[k];
-          v.clip = v.el.firstChild;
-        });
+        // One batch of bare placeholders already in place, inserted at once: one layout, not thousands.
         if (fitting) Z = fitZoom();
-        layout();
+        inner.innerHTML = positions().map(function (b, i) {
+          return '<div class="pv-page" data-i="' + i + '" style="' + boxStyle(b) + '"></div>';
+        }).join('');
+        var els = inner.children;
+        views.forEach(function (v, k) { v.el = els[k]; });
         told();
         if (opts.onCurrent) opts.onCurrent(0, views.length);
         update();

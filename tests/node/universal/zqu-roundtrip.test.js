@@ -245,3 +245,22 @@ test('an original whose key already holds other bytes is never written over: the
   const sheet = await ZQU.parts.collect('sheets', copy.blocks.find((b) => b.type === 'sheets' && b.ref).ref);
   assert.deepEqual(sheet.src.map((s) => s.k), ['xsample1']);
 });
+
+test('pictures of every length around a group of three, and across the inflater\'s pieces, come back byte for byte', async () => {
+  const { g } = universalInNode();
+  const { ZQU } = g;
+  const sizes = [0, 1, 2, 3, 4, 5, 65535, 65536, 65537, 200001, 1048577];
+  const page = ZQU.pages.blank('Sizes');
+  for (const size of sizes) {
+    const bytes = Buffer.alloc(size);
+    for (let i = 0; i < size; i++) bytes[i] = (i * 7919 + (i >> 8)) & 0xff;
+    await ZQU.assets.put('a' + size, bytes.toString('base64'), 'image/webp');
+    page.blocks.push({ id: 'b' + size, type: 'image', asset: 'a' + size });
+  }
+  const copy = await ZQU.zqu.unpack(await ZQU.zqu.pack(page), 'x');
+  for (let i = 0; i < sizes.length; i++) {
+    const [was, now] = [await ZQU.assets.get('a' + sizes[i]), await ZQU.assets.get(copy.blocks[i].asset)];
+    assert.equal(now.b64, was.b64, `${sizes[i]} bytes`);
+    assert.equal(now.mime, 'image/webp');
+  }
+});

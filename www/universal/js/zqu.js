@@ -34,7 +34,12 @@
   var ORIGINAL_FILE = /^src\/[A-Za-z0-9_-]+\.[A-Za-z0-9]+$/;
   var ASSET_FILE = /^assets\/[A-Za-z0-9_-]+\.[A-Za-z0-9]+$/;
   var B64_CHUNK = 0x6000;  // a multiple of 3, so each piece encodes on its own
-  var B64_SLICE = 0x100000;  // a multiple of 4, so each slice decodes on its own
+  var B64_VALUE = (function () {
+    var values = new Uint8Array(128);
+    var letters = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+    for (var i = 0; i < letters.length; i++) values[letters.charCodeAt(i)] = i;
+    return values;
+  })();
 
   function failure(msg) {
     return new Error(msg);
@@ -61,40 +66,51 @@
     return pieces.join('');
   }
 
-  // Base64 of bytes that come in pieces of any length: what does not fill a group of three waits for the
-  // next piece.
+  // Base64 of bytes that come in pieces of any length: a group of three cut between two pieces is completed
+  // from the next one, so no piece is copied.
   function piecesToBase64(chunks) {
     var out = [];
-    var carry = new Uint8Array(0);
+    var carry = [];
     chunks.forEach(function (chunk) {
-      var bytes = chunk;
+      var from = 0;
       if (carry.length) {
-        bytes = new Uint8Array(carry.length + chunk.length);
-        bytes.set(carry);
-        bytes.set(chunk, carry.length);
+        from = Math.min(3 - carry.length, chunk.length);
+        carry = carry.concat(Array.prototype.slice.call(chunk.subarray(0, from)));
+        if (carry.length < 3) return;
+        out.push(btoa(String.fromCharCode.apply(null, carry)));
+        carry = [];
       }
-      var whole = bytes.length - bytes.length % 3;
-      out.push(toBase64(bytes.subarray(0, whole)));
-      carry = bytes.slice(whole);
+      var whole = from + Math.floor((chunk.length - from) / 3) * 3;
+      out.push(toBase64(chunk.subarray(from, whole)));
+      carry = Array.prototype.slice.call(chunk.subarray(whole));
     });
-    out.push(toBase64(carry));
+    if (carry.length) out.push(btoa(String.fromCharCode.apply(null, carry)));
     return out.join('');
   }
 
-  // Base64 text as bytes, decoded a slice at a time.
+  // Base64 text as bytes, decoded straight into one array.
   function base64Bytes(b64) {
     var pad = /==$/.test(b64) ? 2 : /=$/.test(b64) ? 1 : 0;
     var bytes = new Uint8Array(Math.max(0, Math.floor(b64.length / 4) * 3 - pad));
     var at = 0;
-    for (var i = 0; i < b64.length; i += B64_SLICE) {
-      var bin = atob(b64.slice(i, i + B64_SLICE));
-      for (var j = 0; j < bin.length; j++) bytes[at++] = bin.charCodeAt(j);
+    for (var i = 0; i + 3 < b64.length; i += 4) {
+      var n = (B64_VALUE[b64.charCodeAt(i)] << 18) | (B64_VALUE[b64.charCodeAt(i + 1)] << 12) |
+        (B64_VALUE[b64.charCodeAt(i + 2)] << 6) | B64_VALUE[b64.charCodeAt(i + 3)];
+      bytes[at++] = n >> 16;
+      if (at < bytes.length) bytes[at++] = (n >> 8) & 0xff;
+      if (at < bytes.length) bytes[at++] = n & 0xff;
     }
-    return at === bytes.length ? bytes : bytes.slice(0, at);
+    return bytes;
   }
 
   function blobBytes(blob) {
     return blob.arrayBuffer().then(function (buf) { return new Uint8Array(buf); });
+  }
+
+  // A turn of the page's event loop after a block with files lets the page draw, and lets the collector
+  // free that block's files before the next block's are read.
+  function turn() {
+    return new Promise(function (resolve) { setTimeout(resolve, 0); });
   }
 
   function inOrder(list, step) {
@@ -175,8 +191,8 @@
         var copy = Object.assign({}, block);
         delete copy.ref;
         blocks.push(copy);
-        if (ZQU.KINDS.indexOf(block.type) >= 0 && block.ref) return packPart(w, block, copy, listed);
-        if (block.type === 'image' && block.asset) return packPicture(w, block, copy);
+        if (ZQU.KINDS.indexOf(block.type) >= 0 && block.ref) return packPart(w, block, copy, listed).then(turn);
+        if (block.type === 'image' && block.asset) return packPicture(w, block, copy).then(turn);
         return null;
       });
     }).then(function () {
@@ -416,7 +432,10 @@
     var created = Number(head.manifest.created);
     page.created = isFinite(created) && created > 0 ? created : Date.now();
     return inOrder(head.blocks, function (given) {
-      return unpackBlock(pkg, given, wrote).then(function (block) { page.blocks.push(block); });
+      return unpackBlock(pkg, given, wrote).then(function (block) {
+        page.blocks.push(block);
+        return block.ref || block.asset ? turn() : null;
+      });
     }).then(function () {
       wrote.push({ app: 'universal', store: 'docs', key: page.id });
       return ZQU.pages.save(page);

@@ -237,9 +237,16 @@ test('mark-ups are drawn into the page, sticky notes become comments, and text H
     { id: 'a9', t: 'img', x: 72, y: 520, w: 80, h: 60, img: 'i1' },
     { id: 'a10', t: 'note', x: 500, y: 300, text: 'Привет, a note ☃', c: '#ffb000' },
     { id: 'a11', t: 'ul', rects: [[72, 720, 200, 14]], c: '#e5332a' },
+    // A stored record naming a picture by an address: left out, never fetched.
+    { id: 'a12', t: 'img', x: 72, y: 600, w: 80, h: 60, img: 'i2' },
   ];
-  const rec = { pages: [{ u: 'p1', s: key, i: 0, r: 0 }], ann: { p1: ann }, forms: {}, imgs: { i1: png1 } };
+  const fetched = [];
+  const watch = (request) => { if (request.url().includes('track.png')) fetched.push(request.url()); };
+  page.on('request', watch);
+  const rec = { pages: [{ u: 'p1', s: key, i: 0, r: 0 }], ann: { p1: ann }, forms: {}, imgs: { i1: png1, i2: profiles.base + '/track.png' } };
   const bytes = await K.built(page, rec, { author: 'Dr. Morven' });
+  page.off('request', watch);
+  assert.deepEqual(fetched, []);
   const out = save(bytes);
   qpdfCheck(out);
   const text = K.fold(K.pdftotext(out)[0]);

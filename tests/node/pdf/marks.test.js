@@ -45,7 +45,8 @@ test('text, stamps and notes from a stored record are text on the page, never ma
   assert.match(stamp, />&lt;b&gt;OK&lt;\/b&gt;<\/text>$/);
   const pictures = (url) => M.one({ t: 'img', x: 0, y: 0, w: 10, h: 10, img: 'i1' }, { i1: url }).svg;
   assert.match(pictures('data:image/png;base64,iVBORw0KGgo='), /^<image href="data:image\/png;base64,iVBORw0KGgo=" x="0"/);
-  for (const url of ['https://example.com/track.png', 'javascript:alert(1)', 'data:image/svg+xml;base64,PHN2Zz4=', 'data:text/html,<b>', undefined]) {
+  for (const url of ['https://example.com/track.png', 'javascript:alert(1)', 'data:image/svg+xml;base64,PHN2Zz4=', 'data:text/html,<b>',
+    'data:image/png;base64,AAAA" onload="x', undefined]) {
     assert.equal(pictures(url), '', String(url));
   }
 });

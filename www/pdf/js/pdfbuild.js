@@ -1,7 +1,8 @@
 // The finished PDF: the edit record's pages built from their originals with pdf-lib, form values filled
 // in, rotations and crops set, every mark-up drawn into the page in its view space, sticky notes as PDF
 // comments; and a picture of part of a page as it will be shared. Originals are read, never changed.
-// Loaded after pdfgeom.js, pdfengine.js, pdfdraw.js and native.js (for its notices). Adds to window.ZQ.pdf:
+// Loaded after pdfstore.js, pdfgeom.js, pdfengine.js, pdfdraw.js and native.js (for its notices).
+// Adds to window.ZQ.pdf:
 //   build(rec, {title, keepFields, only, author}) → the bytes of the finished PDF
 //   snapshot(rec, entry, box, {author, px}) → {canvas, w, h}   box [x, y, w, h] in view space
 (function () {
@@ -43,9 +44,9 @@
     });
   }
 
-  function dataUrlBytes(url) {
-    return fetch(url).then(function (r) { return r.arrayBuffer(); }).then(function (b) { return new Uint8Array(b); });
-  }
+  // Pictures of mark-ups are PNG or JPEG data addresses; anything else in a stored record (an address
+  // that would fetch) is left out rather than followed.
+  var PICTURE_URL = /^data:image\/(png|jpe?g);base64,/i;
 
   // ---- originals and form values ----
 
@@ -303,6 +304,7 @@
         var url = ctx.imgs[a.img];
         if (!url) return null;
         return ctx.picture(url).then(function (image) {
+          if (!image) return;
           pt.upright(a.x, a.y + a.h, function () {
             page.drawImage(image, { x: 0, y: 0, width: a.w, height: a.h });
           });
@@ -420,10 +422,11 @@
           author: opts.author || PRODUCER,
           when: stamp14(new Date()),
           picture: function (url) {
+            var kind = PICTURE_URL.exec(url);
+            if (!kind) return Promise.resolve(null);
             if (!pictures[url]) {
-              pictures[url] = dataUrlBytes(url).then(function (bytes) {
-                return /^data:image\/png/i.test(url) ? out.embedPng(bytes) : out.embedJpg(bytes);
-              });
+              var bytes = ZQ.b64.from(url.slice(url.indexOf(',') + 1));
+              pictures[url] = kind[1].toLowerCase() === 'png' ? out.embedPng(bytes) : out.embedJpg(bytes);
             }
             return pictures[url];
           },

@@ -11,7 +11,8 @@
   var P = ZQ.pdf;
   var esc = ZQ.esc;
   var NOTE = 22;
-  var PICTURE_URL = /^data:image\/(png|jpe?g|gif|webp);base64,[a-z0-9+/=\s]+$/i;
+  // The pictures the finished PDF can hold, and nothing that would fetch.
+  var PICTURE_URL = /^data:image\/(png|jpe?g);base64,[a-z0-9+/=\s]+$/i;
 
   function hex(c) {
     var m = /^#?([0-9a-f]{6})$/i.exec(String(c == null ? '' : c).trim());

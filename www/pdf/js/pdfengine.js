@@ -14,7 +14,7 @@
 //   onPassword(fn)           fn(again) → promise of the password, or null to give up
 //   warmUp()                 starts pdf.js's worker now, for a page about to open a PDF
 //   writer() → promise of the pdf-lib library object
-//   isPasswordRefused(error), eachOpen(fn)
+//   isPasswordRefused(error), eachOpen(fn), MISSING (the message for an original that is not stored)
 (function () {
   'use strict';
   var ZQ = window.ZQ = window.ZQ || {};
@@ -313,8 +313,6 @@
 
   Object.assign(P, {
     lib: lib,
-    VENDOR: VENDOR,
-    OPTIONS: OPTIONS,
     MISSING: MISSING,
     source: source,
     page: page,

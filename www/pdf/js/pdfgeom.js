@@ -11,7 +11,7 @@
 //   arrowHead(a) → [[x, y], [x, y]]
 //   viewToPdf(transform) → the matrix taking view space to the page's own space (inverse of the viewport's)
 //   apply(m, x, y) → [x, y];  bounds(points) → [x, y, w, h]
-//   colour(c) → [r, g, b] in 0…1 ("#rrggbb" or "rrggbb"; anything else black)
+//   colour(c) → [r, g, b] in 0…1 ("#rrggbb" or "rrggbb"; anything else black);  round2(v)  to 0.01
 (function () {
   'use strict';
   var ZQ = window.ZQ = window.ZQ || {};

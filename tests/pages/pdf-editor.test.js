@@ -158,6 +158,28 @@ test('zoom in, out and back to the width; the keyboard does the same', async () 
   await context.close();
 });
 
+test('the reader shows form fields with the values the file holds', async () => {
+  const { context, page } = await K.enginePage(profiles);
+  await page.setInputFiles('#fileIn', K.corpusPdfs().find((c) => c.rel === 'pdf/pdflib_fancy_fields_acroform.pdf').file);
+  await page.waitForURL(/\/pdf\/editor\.html/);
+  await page.locator('.pv-page[data-i="0"].drawn').waitFor();
+  // Dark pixels inside the "First Name" field, whose value is "Cedar".
+  const inked = await page.evaluate(async () => {
+    const id = new URLSearchParams(location.search).get('id');
+    const key = (await ZQ.docs.get(id)).srcs[0];
+    const field = (await ZQ.pdf.fields(key, 0)).find((f) => f.name === 'First Name 🚀');
+    const canvas = document.querySelector('.pv-page[data-i="0"] canvas');
+    const k = canvas.width / (await ZQ.pdf.baseSize({ s: key, i: 0 })).w;
+    const [x, y, w, h] = field.rect.map((v) => Math.round(v * k));
+    const d = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    let dark = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i] + d[i + 1] + d[i + 2] < 300) dark++;
+    return dark;
+  });
+  assert.ok(inked > 20, 'the value is drawn: ' + inked + ' dark pixels');
+  await context.close();
+});
+
 test('an editor address for a PDF that is not there says so and goes back to the list', async () => {
   const { context, page } = await K.enginePage(profiles);
   await page.goto(profiles.base + '/pdf/editor.html?id=dmissing');

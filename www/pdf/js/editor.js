@@ -116,7 +116,8 @@
 
   function start() {
     pdf.id = new URLSearchParams(location.search).get('id');
-    view = ZQ.pdfView.create({ scroller: $('view'), marks: marksOf, onCurrent: showPage, onZoom: showZoom });
+    // The reader has no field overlay of its own: form fields are drawn with their appearances.
+    view = ZQ.pdfView.create({ scroller: $('view'), marks: marksOf, forms: false, onCurrent: showPage, onZoom: showZoom });
     bind();
     ZQ.theme.sync();
     ZQ.pdfDocs.load(pdf.id).then(function (both) {

@@ -3,8 +3,9 @@
 // mark-ups) are made when it comes near the screen and taken away when it is far; near pages are found
 // by binary search over the pages' positions. Zoom, fitting the width, pinching, the current page.
 // Loaded after the PDF engine, pdfdraw.js and pinch.js. Adds to window.ZQ:
-//   pdfView.create({scroller, marks(entry) → {mul, ann}, onCurrent(i, n), onDrawn(i), onZoom(z, fitting)})
-//     → view:
+//   pdfView.create({scroller, marks(entry) → {mul, ann}, forms, onCurrent(i, n), onDrawn(i),
+//     onZoom(z, fitting)}) → view; forms false draws form fields with their appearances (a page without
+//     its own field overlay):
 //     build(pages) → promise          (re)builds the view for these page entries
 //     zoomTo(z, anchor), zoomIn(), zoomOut(), fit(), zoom(), fitting()
 //     current(), count(), goTo(i), redrawMarks(i)
@@ -257,7 +258,7 @@
       var at = Z;
       var made = generation;
       drawingNow++;
-      v.task = P.render(v.entry, v.canvas, at, { maxPx: PAGE_PIXELS, fresh: !v.drawnZ });
+      v.task = P.render(v.entry, v.canvas, at, { maxPx: PAGE_PIXELS, fresh: !v.drawnZ, forms: opts.forms });
       var task = v.task;
       task.done.then(function (ok) {
         if (made !== generation || v.task !== task) return;

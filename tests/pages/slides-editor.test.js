@@ -247,7 +247,11 @@ test('leaving with unsaved changes asks: Cancel stays, Don’t Save drops the dr
   assert.equal(await slideCount(page), 1, 'the last saved version');
 
   await page.keyboard.press('Control+m');
-  assert.equal(await page.evaluate(() => window.__zqConfirmLeave().then(String)), 'false', 'closing the question stays');
+  const leaving = page.evaluate(() => window.__zqConfirmLeave().then(String));
+  await choice(page, 'Save changes?');
+  await page.keyboard.press('Escape');
+  assert.equal(await leaving, 'false', 'closing the question stays');
+  assert.equal(await page.locator('.sheet').count(), 0);
   await page.click('#bBack');
   await press(page, 'Save');
   await page.waitForURL(/\/slides\/index\.html/);

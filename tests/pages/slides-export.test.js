@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { startProfiles, ready, record } = require('./slides-kit.js');
+const { startProfiles, ready, record, pngOf } = require('./slides-kit.js');
 
 const ROOT = path.resolve(__dirname, '../..');
 const SHOTS = path.join(ROOT, 'test-results');
@@ -27,48 +27,6 @@ after(() => {
   fs.rmSync(tmp, { recursive: true, force: true });
   return profiles && profiles.close();
 });
-
-// A picture made here: a 240 × 160 PNG of stripes, written with node's zlib.
-function stripesPng() {
-  const zlib = require('node:zlib');
-  const w = 240;
-  const h = 160;
-  const raw = Buffer.alloc((w * 3 + 1) * h);
-  for (let y = 0; y < h; y++) {
-    raw[y * (w * 3 + 1)] = 0;
-    for (let x = 0; x < w; x++) {
-      const o = y * (w * 3 + 1) + 1 + x * 3;
-      const band = Math.floor(x / 60);
-      raw[o] = [230, 40, 250, 20][band];
-      raw[o + 1] = [60, 170, 200, 90][band];
-      raw[o + 2] = [50, 80, 30, 220][band];
-    }
-  }
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (buf) => {
-    let c = 0xffffffff;
-    for (const b of buf) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const len = Buffer.alloc(4);
-    len.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type), data]);
-    const sum = Buffer.alloc(4);
-    sum.writeUInt32BE(crc(body));
-    return Buffer.concat([len, body, sum]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(w, 0);
-  header.writeUInt32BE(h, 4);
-  header[8] = 8;
-  header[9] = 2;
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
-}
 
 // The sample talk with one more slide of everything: shapes, a gradient, an arrow, a picture, lists.
 function deckUnderTest() {
@@ -115,7 +73,7 @@ function difference(a, b, diffOut) {
 async function storeDeck(page, id, deck) {
   await page.evaluate(async ([id, deck, png]) => {
     await ZQ.slideFiles.store({ id }, deck, { istripes: 'data:image/png;base64,' + png });
-  }, [id, deck, stripesPng().toString('base64')]);
+  }, [id, deck, pngOf(240, 160, (x) => [[230, 60, 50], [40, 170, 80], [250, 200, 30], [20, 90, 220]][Math.floor(x / 60)]).toString('base64')]);
 }
 
 // Holds the platform's print open while the test prints the page to a PDF itself.

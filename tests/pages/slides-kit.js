@@ -25,26 +25,9 @@ function listRecord(id, deck, over) {
   const now = Date.now();
   return Object.assign({
     id, name: deck.name, created: now - 60000, updated: now - 60000, slides: deck.slides.length, w: deck.w, h: deck.h,
-    text: deck.slides.map((s) => s.els.map((e) => (e.html || '').replace(/<[^>]+>/g, ' ')).join(' ')).join(' ').replace(/\s+/g, ' ').trim(),
+    text: deck.slides.map((s) => (s.els || []).map((e) => (e.html || '').replace(/<[^>]+>/g, ' ')).join(' ')).join(' ').replace(/\s+/g, ' ').trim(),
     src: null,
   }, over);
-}
-
-// A fresh profile on the list page with the given records stored: [{rec, deck, images}], kept files
-// [{k, b64}] and kv records [{k, v}].
-async function profileWith(profiles, items, extra = {}) {
-  const { context, page } = await profiles.fresh('/slides/index.html', extra.setup);
-  await page.waitForFunction(() => window.ZQ && ZQ.slideList);
-  await page.evaluate(async ([list, srcs, kv]) => {
-    for (const it of list) {
-      if (it.rec) await ZQ.db.put('docs', it.rec);
-      if (it.deck) await ZQ.db.put('decks', { k: it.rec.id, deck: it.deck, images: it.images || {} });
-    }
-    for (const s of srcs) await ZQ.db.put('src', s);
-    for (const r of kv) await ZQ.db.put('kv', r);
-    await ZQ.slideList.refresh();
-  }, [items, extra.srcs || [], extra.kv || []]);
-  return { context, page };
 }
 
 // The editor has drawn its deck's first slide and hooked up its saving.
@@ -75,9 +58,42 @@ async function record(page, store, key) {
   return (rows || []).find((r) => (r.id || r.k) === key) || null;
 }
 
+// A PNG made here, w × h, each pixel's [r, g, b] given by colour(x, y); written with node's zlib.
+function pngOf(w, h, colour) {
+  const zlib = require('node:zlib');
+  const raw = Buffer.alloc((w * 3 + 1) * h);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) raw.set(colour(x, y), y * (w * 3 + 1) + 1 + x * 3);
+  }
+  const table = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf) => {
+    let c = 0xffffffff;
+    for (const b of buf) c = table[(c ^ b) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const head = Buffer.alloc(4);
+    head.writeUInt32BE(data.length);
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc(body));
+    return Buffer.concat([head, body, tail]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(w, 0);
+  ihdr.writeUInt32BE(h, 4);
+  ihdr[8] = 8;
+  ihdr[9] = 2;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
 // The titles of the deck's slides, as the editor holds them.
 function titles(page) {
   return page.evaluate(() => ZQSlides.deck.slides.map((s) => (s.els[0] && s.els[0].html ? s.els[0].html.replace(/<[^>]+>/g, '') : '')));
 }
 
-module.exports = { startProfiles, readStore, THEME, textBox, deckOf, listRecord, profileWith, ready, openEditor, state, toastSays, record, titles };
+module.exports = { startProfiles, readStore, THEME, textBox, deckOf, listRecord, ready, openEditor, state, toastSays, record, titles, pngOf };

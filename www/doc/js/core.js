@@ -1,14 +1,15 @@
 // The document editor's core: the editing element and its engine, the save pipeline (state line, one save
 // at a time, autosave, recovery copies), the word count, zoom, page marks and printing, the leave check,
 // the title bar and the window hooks. It knows nothing of storage: everything it keeps or hands out goes
-// through the editor context given to window.__startEditor(ctx). Loaded after safehtml.js, docclean.js,
-// timing.js, pages.js, zoom.js and docprint.js.
+// through the editor context given to window.__startEditor(ctx). Loaded after ../js/editsave.js, safehtml.js,
+// docclean.js, timing.js, pages.js, zoom.js and docprint.js.
 // Defines window.__startEditor(ctx) → the editor {changed(), setHtml(html), html(), save(quiet), isDirty(),
 // discard(), setAutosave(on), zoom, marks, print()}, and the hooks __zqKeepSafe, __zqConfirmLeave, __zqSave,
 // __zqHtml, __zqSetHtml, __zqSetAutosave, __zqBreaks and zqCommand. Adds ZQ.docEd.editor (the running one).
 (function () {
   'use strict';
   var ZQ = window.ZQ;
+  var E = ZQ.editSave;
   var D = ZQ.docEd;
   var T = D.timing;
   var AUTOSAVE_MS = 4000;
@@ -21,14 +22,6 @@
   var EMPTY = '<p><br></p>';
 
   var $ = function (id) { return document.getElementById(id); };
-
-  function clock(d) {
-    try {
-      return d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
-    } catch (e) {
-      return ('0' + d.getHours()).slice(-2) + ':' + ('0' + d.getMinutes()).slice(-2);
-    }
-  }
 
   function messageOf(error) {
     return error && error.message != null ? String(error.message) : String(error);
@@ -52,9 +45,7 @@
     var ed = $('ed');
     var page = $('page');
     var desk = $('desk');
-    var dirty = false;
     var autosave = !!ctx.autosave;
-    var inFlight = null;
 
     try {
       document.execCommand('defaultParagraphSeparator', false, 'p');
@@ -64,19 +55,15 @@
     var cleaner = D.cleaner(ed);
     if (!ed.firstChild) ed.innerHTML = EMPTY;
 
-    function setState(text, kind) {
-      var el = $('state');
-      el.textContent = text;
-      el.className = 'state' + (kind ? ' ' + kind : '');
-    }
+    var setState = E.stateLine($('state'));
 
     // ---- background work ----
 
     var autosaveTimer = T.later(AUTOSAVE_MS, SCROLL_QUIET_MS, IDLE_MS, function () {
-      if (dirty) save(true);
+      if (saver.isDirty()) save(true);
     });
     var draftTimer = T.later(DRAFT_MS, SCROLL_QUIET_MS, IDLE_MS, function () {
-      if (dirty) ctx.saveDraft(cleaner.html());
+      if (saver.isDirty()) ctx.saveDraft(cleaner.html());
     });
     var countTimer = T.later(COUNT_MS, SCROLL_QUIET_MS, COUNT_IDLE_MS, count);
 
@@ -123,60 +110,49 @@
     }
 
     function changed() {
-      if (!dirty) {
-        dirty = true;
-        setState('Unsaved changes', 'dirty');
-      }
+      saver.changed();
       countTimer.start();
       marks.schedule();
       schedule();
     }
 
     // One save at a time; edits made while a save is in flight leave the document dirty for the next one.
-    function save(quiet) {
-      var before = inFlight || Promise.resolve();
-      var run = before.catch(function () {}).then(function () {
+    var saver = E.saver({
+      take: function () {
         autosaveTimer.cancel();
-        if (!quiet) setState('Saving…', 'busy');
-        var html = cleaner.html();
-        dirty = false;
-        return Promise.resolve().then(function () { return ctx.save(html); }).then(function () {
-          if (!dirty) {
-            setState('Saved ' + clock(new Date()), '');
-            draftTimer.cancel();
-            ctx.clearDraft();
-          }
-          return true;
-        }, function (error) {
-          var msg = messageOf(error);
-          dirty = true;
-          setState('Not saved – ' + msg, 'err');
-          if (!quiet) ZQ.ui.message('', 'Could not save: ' + msg);
-          return false;
-        });
-      });
-      inFlight = run;
-      run.then(function () { if (inFlight === run) inFlight = null; });
-      return run;
+        return cleaner.html();
+      },
+      store: function (html) { return ctx.save(html); },
+      show: setState,
+      saved: function () {
+        draftTimer.cancel();
+        ctx.clearDraft();
+      },
+    });
+
+    function save(quiet) {
+      return saver.save(quiet);
     }
 
     function keepSafe() {
-      if (!dirty) return inFlight ? inFlight.then(function () {}) : Promise.resolve();
+      var inFlight = saver.inFlight();
+      if (!saver.isDirty()) return inFlight ? inFlight.then(function () {}) : Promise.resolve();
       if (autosave) return save(true);
       draftTimer.cancel();
       return Promise.resolve(ctx.saveDraft(cleaner.html()));
     }
 
     function discard() {
-      dirty = false;
+      saver.clean();
       autosaveTimer.cancel();
       draftTimer.cancel();
       ctx.clearDraft();
     }
 
     function confirmLeave() {
-      if (!dirty) {
+      if (!saver.isDirty()) {
         // A save still writing is waited for; if it fails the document is dirty again and the check runs.
+        var inFlight = saver.inFlight();
         return inFlight ? inFlight.then(confirmLeave) : Promise.resolve(true);
       }
       return Promise.resolve(ctx.ask()).then(function (answer) {
@@ -200,16 +176,10 @@
       autosave = !!on;
       autosaveTimer.cancel();
       draftTimer.cancel();
-      if (dirty) schedule();
+      if (saver.isDirty()) schedule();
     }
 
     // ---- the title bar ----
-
-    function goBack() {
-      var fromSuite = document.referrer && document.referrer.indexOf(location.origin + '/') === 0;
-      if (fromSuite && window.history.length > 1) window.history.back();
-      else location.href = 'index.html';
-    }
 
     function exportAs(button, kind, prefix) {
       button.disabled = true;
@@ -220,11 +190,11 @@
     }
 
     $('bBack').addEventListener('click', function () {
-      confirmLeave().then(function (ok) { if (ok) goBack(); });
+      confirmLeave().then(function (ok) { if (ok) E.goBack(); });
     });
     $('bShare').addEventListener('click', function () { exportAs(this, 'share', 'Could not share: '); });
     $('bDocx').addEventListener('click', function () { exportAs(this, 'save', 'Could not save: '); });
-    $('bMore').addEventListener('click', function () { ctx.more(save, function () { return dirty; }); });
+    $('bMore').addEventListener('click', function () { ctx.more(save, saver.isDirty); });
     $('bSave').addEventListener('click', function () {
       ed.blur();
       save(false);
@@ -278,7 +248,7 @@
     // A quiet save reads and writes more than a page going away may be given time for; the recovery copy
     // is one write, so it goes too, and a save that does finish clears it again.
     window.addEventListener('pagehide', function () {
-      var unsaved = dirty;
+      var unsaved = saver.isDirty();
       keepSafe();
       if (unsaved && autosave) ctx.saveDraft(cleaner.html());
     });
@@ -327,14 +297,14 @@
       setHtml: setHtml,
       html: function () { return cleaner.html(); },
       save: save,
-      isDirty: function () { return dirty; },
+      isDirty: saver.isDirty,
       discard: discard,
       setAutosave: setAutosave,
       autosave: function () { return autosave; },
       zoom: zoom,
       marks: marks,
       print: print,
-      goBack: goBack,
+      goBack: E.goBack,
     };
     D.editor = editor;
     // The moment the text takes typing, for anyone timing the page.

@@ -1,10 +1,11 @@
 // The document editor page's host: reads the record and the settings, puts the document on the page,
 // gives the editor core its context (saving, recovery copies, export, printing, the leave question) and
 // owns the More menu, renaming, duplicating and deleting. Loaded last, after store.js, native.js, ui.js,
-// safehtml.js, docsettings.js, docexport.js and the editor core (core.js).
+// ../js/editsave.js, safehtml.js, docsettings.js, docexport.js and the editor core (core.js).
 (function () {
   'use strict';
   var ZQ = window.ZQ;
+  var E = ZQ.editSave;
   var NARROW_PX = 760;
   var THEMES = { auto: 'Automatic', light: 'Light', dark: 'Dark' };
   var NEXT_THEME = { auto: 'light', light: 'dark', dark: 'auto' };
@@ -19,12 +20,6 @@
 
   function noop() {}
 
-  function leavePage() {
-    var fromSuite = document.referrer && document.referrer.indexOf(location.origin + '/') === 0;
-    if (fromSuite && window.history.length > 1) window.history.back();
-    else location.href = 'index.html';
-  }
-
   function showName() {
     var name = rec.name || 'Document';
     $('docName').textContent = name;
@@ -38,11 +33,7 @@
   }
 
   function ask() {
-    return ZQ.ui.choose('Save changes?', 'Do you want to save the changes you made to “' + (rec.name || 'Document') + '”?', [
-      { k: 'cancel', t: 'Cancel' },
-      { k: 'discard', t: 'Don’t Save', cls: 'danger' },
-      { k: 'save', t: 'Save', cls: 'primary' },
-    ]);
+    return E.askSave(rec.name || 'Document');
   }
 
   function context(format, remembered) {
@@ -173,10 +164,7 @@
     return readSetting(draftKey, null).then(function (draft) {
       if (!draft || typeof draft.html !== 'string' || !draft.html) return null;
       if (!(draft.at > (rec.updated || 0)) || draft.html === (rec.html || '')) return null;
-      return ZQ.ui.choose('Recover unsaved changes?', 'This document has changes that weren’t saved when it was last closed.', [
-        { k: 'discard', t: 'Discard', cls: 'danger' },
-        { k: 'recover', t: 'Recover', cls: 'primary' },
-      ]).then(function (answer) {
+      return E.askRecover('document').then(function (answer) {
         if (answer === 'recover') editor.setHtml(draft.html);
         else if (answer === 'discard') ZQ.kv.set(draftKey, null).catch(noop);
       });
@@ -199,7 +187,7 @@
     var zoomKey = narrow ? 'zoomPhone' : 'zoom';
     return Promise.all([ZQ.settings.load(), id ? ZQ.docs.get(id) : null]).then(function (got) {
       rec = got[1];
-      if (!rec) return ZQ.ui.message('', 'This document was not found.').then(leavePage);
+      if (!rec) return ZQ.ui.message('', 'This document was not found.').then(E.goBack);
       var format = ZQ.settings.effective(rec.fmt, got[0]);
       applyFormat(format);
       showName();
@@ -215,7 +203,7 @@
         return offerRecovery();
       });
     }).catch(function (error) {
-      return ZQ.ui.message('', 'Could not open this document: ' + (error && error.message || error)).then(leavePage);
+      return ZQ.ui.message('', 'Could not open this document: ' + (error && error.message || error)).then(E.goBack);
     });
   }
 

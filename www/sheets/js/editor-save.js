@@ -7,11 +7,13 @@
  * ("zq-sheets-draft:" + id) at once, and the next opening turns that into the draft.
  * The record as this page last read or wrote it is remembered: a save finds out whether the workbook was
  * saved elsewhere meanwhile (another window) and then does not overwrite it without asking, and a view
- * change is never stored over it. */
+ * change is never stored over it. The state line, the time, the leave and recovery questions and going
+ * back are the editors' shared ones (ZQ.editSave, ../js/editsave.js, loaded before). */
 (function () {
   'use strict';
   var ZQX = window.ZQX;
   var ZQ = window.ZQ;
+  var E = ZQ.editSave;
   var P = ZQX.page;
   var AUTOSAVE_MS = 3000;
   var DRAFT_MS = 8000;
@@ -32,18 +34,8 @@
     return 'draft:' + P.id;
   }
 
-  function clock(d) {
-    try {
-      return d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
-    } catch (e) {
-      return ('0' + d.getHours()).slice(-2) + ':' + ('0' + d.getMinutes()).slice(-2);
-    }
-  }
-
   P.setState = function (text, kind) {
-    var el = P.$('state');
-    el.textContent = text;
-    el.className = 'state' + (kind ? ' ' + kind : '');
+    E.stateLine(P.$('state'))(text, kind);
   };
 
   // The current sheet keeps its selection (and the grid its scroll) in the stored form.
@@ -162,7 +154,7 @@
           busy--;
           remember(P.rec);
           if (!P.dirty) {
-            P.setState('Saved ' + clock(new Date()), '');
+            P.setState('Saved ' + E.clock(new Date()), '');
             P.dropDraft();
           }
           return true;
@@ -214,11 +206,7 @@
     return P.autosave ? P.save({ quiet: true }) : P.storeDraft();
   };
 
-  P.goBack = function () {
-    var fromSuite = document.referrer && document.referrer.indexOf(location.origin + '/') === 0;
-    if (fromSuite && window.history.length > 1) window.history.back();
-    else location.href = 'index.html';
-  };
+  P.goBack = E.goBack;
 
   // Before the page is left: an edit is finished, and unsaved changes are saved or dropped as the person says.
   P.leave = function (go) {
@@ -228,11 +216,7 @@
       return Promise.resolve(true);
     }
     var name = P.book.name || 'Spreadsheet';
-    return ZQ.ui.choose('Save changes?', 'Do you want to save the changes you made to “' + name + '”?', [
-      { k: 'cancel', t: 'Cancel' },
-      { k: 'discard', t: 'Don’t Save', cls: 'danger' },
-      { k: 'save', t: 'Save', cls: 'primary' },
-    ]).then(function (k) {
+    return E.askSave(name).then(function (k) {
       if (k === 'save') {
         return P.save({ asked: true }).then(function (ok) {
           if (ok) go();
@@ -258,10 +242,7 @@
     return P.unstash().then(function () { return ZQ.kv.get(draftKey(), null); }).then(function (draft) {
       // Against the last save of the contents: a rename since then leaves the draft newer still.
       if (!draft || !ZQ.sheetFiles.readable(draft.book) || !(draft.at > (P.rec.saved || P.rec.updated || 0))) return false;
-      return ZQ.ui.choose('Recover unsaved changes?', 'This spreadsheet has changes that weren’t saved when it was last closed.', [
-        { k: 'discard', t: 'Discard', cls: 'danger' },
-        { k: 'recover', t: 'Recover', cls: 'primary' },
-      ]).then(function (k) {
+      return E.askRecover('spreadsheet').then(function (k) {
         if (k !== 'recover') {
           if (k === 'discard') P.dropDraft();
           return false;

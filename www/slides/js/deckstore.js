@@ -7,7 +7,8 @@
 //   slideFiles.blankName(date)       "Presentation 3 Mar"
 //   slideFiles.create(themeKey, wide) a deck with one title slide in that theme, stored → its list record
 //   slideFiles.store(rec, deck, images)  the deck record, then the list record made from it → rec
-//   slideFiles.load(id) → {rec, stored}  fails with NOT_FOUND
+//   slideFiles.load(id) → {rec, stored}  fails with NOT_FOUND;  found([listRecord, deckRecord]) the same for
+//                                    records already read
 //   slideFiles.duplicate(id) → the copy's list record;  rename(id, name);  remove(id)
 //   slideFiles.dropSourceIfUnused(key)   the kept original goes once no list record uses it
 //   slideFiles.listFileName(name), editorFileName(name)   the .pptx's name as the list and the editor give it
@@ -103,11 +104,15 @@
     return store({ id: ZQ.docs.uid() }, deck, {});
   }
 
+  // [list record, deck record] as read → {rec, stored}, or NOT_FOUND when either is missing.
+  function found(pair) {
+    var stored = pair[1];
+    if (!pair[0] || !stored) throw new Error(NOT_FOUND);
+    return { rec: pair[0], stored: { deck: stored.deck, images: stored.images && typeof stored.images === 'object' ? stored.images : {} } };
+  }
+
   function load(id) {
-    return Promise.all([ZQ.docs.get(id), ZQ.decks.get(id)]).then(function (found) {
-      if (!found[0] || !found[1]) throw new Error(NOT_FOUND);
-      return { rec: found[0], stored: found[1] };
-    });
+    return Promise.all([ZQ.docs.get(id), ZQ.db.get('decks', id)]).then(found);
   }
 
   // A copy made here is not the file it came from (opening that file again finds the original), but it
@@ -187,6 +192,7 @@
     create: create,
     store: store,
     load: load,
+    found: found,
     duplicate: duplicate,
     rename: rename,
     remove: remove,

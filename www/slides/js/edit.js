@@ -7,6 +7,7 @@
 //   ACT                 action name → function, run by buttons carrying data-act
 //   goTo(i), redrawAll(), insertSlide(slide)
 //   endEditing          ends typing or cell editing (later scripts set it; nothing to end yet)
+//   bindEditing()       the buttons, the New slide menu, the thumbnails' clicks and the keyboard
 (function () {
   'use strict';
   var S = window.ZQSlides;
@@ -241,7 +242,9 @@
 
   function onKey(e) {
     if (!S.deck || S.showing || e.defaultPrevented) return;
-    if ((e.ctrlKey || e.metaKey) && !e.altKey) {
+    if (e.key === 'Escape' && ZQ.ui.closeTop()) {
+      e.preventDefault();
+    } else if ((e.ctrlKey || e.metaKey) && !e.altKey) {
       if (commandKey(e) !== false) e.preventDefault();
     } else if (!e.ctrlKey && !e.metaKey && !e.altKey && slideKey(e)) {
       e.preventDefault();

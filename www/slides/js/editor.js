@@ -1,7 +1,7 @@
 // The presentation editor page: reads the presentation and its recovery draft, gives the engine its context
 // (storing, drafts, the leave question, export, printing, the More menu, Back), owns renaming, duplicating
-// and deleting, and starts the views. Loaded last, after store.js, native.js, ui.js, ../js/editsave.js,
-// ../js/safehtml.js, deckstore.js and the engine (slides.js … inspector.js).
+// and deleting, and starts the views. Loaded last, after store.js, opening.js, native.js, ui.js,
+// ../js/editsave.js, ../js/safehtml.js, deckstore.js and the engine (slides.js … inspector.js).
 // Adds to window.ZQ: slideEditor {rec()} — the list record as last stored, for anyone looking in.
 (function () {
   'use strict';
@@ -15,7 +15,7 @@
   var A4_LANDSCAPE = { w: 841.9, h: 595.3 };
 
   var $ = function (id) { return document.getElementById(id); };
-  var id = new URLSearchParams(location.search).get('id') || '';
+  var id = ZQ.slideOpening.id;
   var draftKey = 'draft:' + id;
   var rec = null;
 
@@ -156,10 +156,6 @@
 
   // ---- opening ----
 
-  function readSetting(k, d) {
-    return ZQ.kv.get(k, d).catch(function () { return d; });
-  }
-
   function notices(read) {
     var said = [];
     if (read.empty) said.push('This presentation had no slides, so a blank one was put in.');
@@ -209,19 +205,22 @@
     S.bindEditing();
     $('docName').addEventListener('click', rename);
     S.renderStage();
-    if (window.performance && performance.mark) performance.mark('zq-first-slide');
+    // The moment the first slide goes to the screen, for anyone timing the page.
+    requestAnimationFrame(function () { if (window.performance && performance.mark) performance.mark('zq-first-slide'); });
     S.renderThumbs();
     S.renderInspector();
     notices(read);
     return offerRecovery(draft);
   }
 
+  // The records were asked for while the page's scripts loaded (opening.js).
   function open() {
-    var loading = F.load(id).catch(function (error) {
+    var early = ZQ.slideOpening;
+    var loading = early.records.then(F.found).catch(function (error) {
       if (error && error.message === F.NOT_FOUND) return null;
       throw error;
     });
-    return Promise.all([loading, readSetting('autosave', false), readSetting(draftKey, null), ZQ.theme.sync()]).then(function (got) {
+    return Promise.all([loading, early.autosave, early.draft, ZQ.theme.sync()]).then(function (got) {
       if (!got[0]) return ZQ.ui.message('', F.NOT_FOUND).then(E.goBack);
       return start(got[0], got[1] === true, got[2]);
     }).catch(function (error) {

@@ -12,7 +12,8 @@
 //   typing, showing                set by the typing and slideshow scripts while they run
 // ctx: {autosave, save(snapshot), saveDraft(snapshot), clearDraft(), ask(), exportAs(kind, file, name),
 //       print(), more(), back()}
-// Defines window.__zqKeepSafe, __zqConfirmLeave, __zqSetAutosave and zqCommand.
+// Defines window.__zqKeepSafe, __zqConfirmLeave, __zqSetAutosave and zqCommand ("save", "print", "new";
+// "present" and "presenter" run S.present(mode, slide) once the slideshow script has set it).
 (function () {
   'use strict';
   var S = window.ZQSlides;

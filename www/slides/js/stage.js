@@ -10,7 +10,8 @@
 //   stepZoom(dir)                 ×1.25 (dir 1), ÷1.25 (dir −1) or the whole slide (0)
 //   renderThumbs(), redrawThumb(i), thumbSoon(i), markCurrent(), thumbsDrawn() → a promise
 //   bindViews()                   the zoom chip, pinch, panning and refitting as the window changes
-//   afterStage                    a function a later script may set, called with the slide node after drawing
+//   afterStage                    a function a later script may set, called with the slide node after drawing;
+//                                 cancelDrag, likewise, is called when a pinch begins (a drag gives way to it)
 (function () {
   'use strict';
   var S = window.ZQSlides;
@@ -191,7 +192,11 @@
       queue.unshift(S.cur);
     }
     clearTimeout(batchTimer);
-    batchTimer = setTimeout(drawBatch, 0);
+    // Only once the stage's frame is on its way: thumbnails never hold up the slide being edited.
+    batchTimer = -1;
+    requestAnimationFrame(function () {
+      if (batchTimer === -1) batchTimer = setTimeout(drawBatch, 0);
+    });
   }
 
   function renderThumbs() {

@@ -5,7 +5,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const ROOT = path.resolve(__dirname, '../..');
-const BUILD = path.join(ROOT, 'build');
+// TARVEL_BUILD points at another build of the program (parallel work in one checkout uses separate builds).
+const BUILD = process.env.TARVEL_BUILD || path.join(ROOT, 'build');
 
 async function startXvfb() {
   const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {

@@ -1,0 +1,129 @@
+'use strict';
+// The presentations' main path in the real program: the sample talk of the first start, opened from the
+// home page, takes a new slide and Ctrl+S, and after a restart is found again with that slide, in the
+// appearance chosen before. The sample is photographed light and dark, and the presentations list too.
+// Another build of the program can be tested with TARVEL_BUILD=<build folder>.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const x = require('./x-session.js');
+
+const SHOTS = path.join(x.ROOT, 'test-results');
+// Window pixels (the window's page starts under its menu bar).
+const PRESENTATIONS_FILTER = [576, 417];  // the home page's "Presentations" filter
+const FIRST_ROW = [271, 518];             // the first file listed under it
+const MANAGE = [1097, 464];               // "Manage presentations ›" beside the list's heading
+const MORE = [1198, 50];                  // the editor's More button
+const APPEARANCE = [594, 378];            // More › "Appearance: … (tap to change)"
+const STAGE = [700, 400];                 // on the stage, clear of the sample's text
+const SIXTH_THUMB = [161, 680];           // inside the sixth thumbnail, clear of its text
+const SLIDE_BG = 'F2F7F9';                // the sample's theme (Ward) background
+const SIDE_LIGHT = 'F7F8FB';              // the thumbnail column's own colour, light
+const SIDE_DARK = '1B2742';               // and dark
+const BELOW_THUMBS = [40, 700];           // the thumbnail column under five thumbnails
+const LIST_ROW = [366, 390];              // the first row of the presentations list
+const SAMPLE = 'dsample1deck';
+
+let xserver;
+let home;
+let files;
+
+function xdo(...args) {
+  x.xdotool(xserver.display, ...args);
+}
+
+function click([px, py]) {
+  xdo('mousemove', String(px), String(py), 'click', '1');
+}
+
+function launch(args) {
+  return x.launchProgram(xserver.display, home, files, args);
+}
+
+function shot(name) {
+  return x.screenshot(xserver.display, path.join(SHOTS, name));
+}
+
+function colourAt(file, [px, py]) {
+  return x.pixel(file, px, py);
+}
+
+before(async () => {
+  xserver = await x.startXvfb();
+  home = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvel-slides-e2e-'));
+  files = path.join(home, 'files');
+  fs.mkdirSync(files, { recursive: true });
+});
+
+after(() => {
+  xserver.stop();
+  fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+});
+
+// From the home page (its samples added) to the sample talk in the editor.
+async function openSample(run) {
+  await x.waitFor('the home page', () => x.shownPages(run).includes('index.html'), 60000);
+  await x.sleep(5000);
+  click(PRESENTATIONS_FILTER);
+  await x.sleep(1000);
+  click(FIRST_ROW);
+  await x.waitFor('the sample in the editor', () => x.shownPages(run).includes('slides/editor.html?id=' + SAMPLE), 20000);
+  await x.sleep(3000);
+}
+
+async function more(item) {
+  click(MORE);
+  await x.sleep(800);
+  click(item);
+  await x.sleep(800);
+}
+
+test('the sample talk opens from the home page, takes a slide and Ctrl+S, and is the same after a restart', async (t) => {
+  const first = launch([]);
+  t.after(() => first.child.exitCode === null && first.child.kill('SIGKILL'));
+  await openSample(first);
+  const light = shot('e2e-slides-sample-light.png');
+  assert.equal(colourAt(light, STAGE), SLIDE_BG, 'the first slide is on the stage');
+  assert.equal(colourAt(light, SIXTH_THUMB), SIDE_LIGHT, 'five slides, no sixth thumbnail');
+
+  xdo('key', 'ctrl+m');
+  await x.sleep(800);
+  xdo('key', 'ctrl+s');
+  await x.sleep(1500);
+  const added = shot('e2e-slides-sample-added.png');
+  assert.equal(colourAt(added, SIXTH_THUMB), SLIDE_BG, 'a sixth thumbnail');
+
+  await more(APPEARANCE);  // automatic → light
+  await more(APPEARANCE);  // light → dark
+  xdo('key', 'Page_Up');
+  await x.sleep(800);
+  const dark = shot('e2e-slides-sample-dark.png');
+  assert.equal(colourAt(dark, STAGE), SLIDE_BG, 'the slide keeps its own colours');
+  assert.equal(colourAt(dark, BELOW_THUMBS), SIDE_DARK, 'the page around it is dark');
+
+  const win = x.visibleWindows(xserver.display, 'Tarvel')[0];
+  x.requestClose(xserver.display, win);
+  assert.equal(await first.exit, 0);
+
+  // After a restart the talk has its sixth slide, and the page is still dark.
+  const second = launch([]);
+  t.after(() => second.child.exitCode === null && second.child.kill('SIGKILL'));
+  await x.waitFor('the home page', () => x.shownPages(second).includes('index.html'), 60000);
+  await x.sleep(3000);
+  click(PRESENTATIONS_FILTER);
+  await x.sleep(1000);
+  click(MANAGE);
+  await x.waitFor('the presentations list', () => x.shownPages(second).includes('slides/index.html'), 20000);
+  await x.sleep(2000);
+  shot('e2e-slides-list-dark.png');
+  click(LIST_ROW);
+  await x.waitFor('the sample again', () => x.shownPages(second).includes('slides/editor.html?id=' + SAMPLE), 20000);
+  await x.sleep(3000);
+  const again = shot('e2e-slides-sample-again.png');
+  assert.equal(colourAt(again, SIXTH_THUMB), SLIDE_BG, 'the added slide was kept');
+  assert.equal(colourAt(again, BELOW_THUMBS), SIDE_DARK, 'still dark');
+  x.requestClose(xserver.display, x.visibleWindows(xserver.display, 'Tarvel')[0]);
+  assert.equal(await second.exit, 0);
+});

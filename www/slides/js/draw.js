@@ -228,7 +228,7 @@
       (Array.isArray(row) ? row : []).forEach(function (text) {
         var cell = tr.insertCell();
         cell.textContent = text == null ? '' : String(text);
-        if (i === 0 && preview.header !== false) cell.className = 'th';
+        if (i === 0) cell.className = 'th';
       });
     });
     return table;

@@ -262,6 +262,8 @@
     }
 
     function open(seed) {
+      // The caret the search starts from is noted now: the selection's own change event may still be queued.
+      sel.remember();
       if (typeof seed === 'string') {
         box.value = seed;
       } else {

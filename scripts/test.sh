@@ -16,8 +16,7 @@ run() {
 
 run core ctest --test-dir build --output-on-failure -j "$(nproc)"
 run "page modules" node --test --test-timeout=300000 tests/node/
-# Page tests spend much of their time waiting on the pages' own timers, so two files run at once.
-run pages node --test --test-concurrency=2 --test-timeout=300000 tests/pages/
+run pages node --test --test-timeout=300000 tests/pages/
 # The program keeps one instance per session bus, so its tests get a bus of their own and run one file
 # at a time.
 run program dbus-run-session --config-file=tests/e2e/session-bus.conf -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/

@@ -409,3 +409,42 @@ test('records that are missing, damaged or odd: each opens or says why not, and 
   assert.equal(list.find((r) => r.id === 'dempty').slides, 0);
   await empty.context.close();
 });
+
+test('the stage fits the slide and zooms from 100% to 600% around its middle; thumbnails are 148 px, 112 px in a narrow window', async () => {
+  const { context, page } = await editorWith(deckOf('Zoom', ['One', 'Two']));
+  const view = () => page.evaluate(() => {
+    const area = document.getElementById('stageArea');
+    const box = document.getElementById('stageBox').getBoundingClientRect();
+    return { zoom: ZQSlides.zoom, pct: document.getElementById('zoomPct').textContent, out: document.getElementById('bZOut').disabled,
+      in: document.getElementById('bZIn').disabled, w: Math.round(box.width), scale: ZQSlides.scale,
+      fitsWidth: box.width <= area.clientWidth, middle: [area.scrollLeft + area.clientWidth / 2 - (box.left - area.getBoundingClientRect().left + area.scrollLeft),
+        area.scrollTop + area.clientHeight / 2 - (box.top - area.getBoundingClientRect().top + area.scrollTop)].map((v) => Math.round(v / ZQSlides.scale)) };
+  });
+  const fitted = await view();
+  assert.deepEqual([fitted.pct, fitted.out, fitted.in, fitted.fitsWidth], ['100%', true, false, true]);
+  assert.equal(fitted.w, Math.round(960 * fitted.scale));
+  await page.keyboard.press('Control+=');
+  await page.keyboard.press('Control+=');
+  const zoomed = await view();
+  assert.deepEqual([zoomed.pct, zoomed.out], ['156%', false]);
+  assert.ok(Math.abs(zoomed.scale / fitted.scale - 1.5625) < 1e-9);
+  assert.deepEqual(zoomed.middle.map((v) => Math.round(v / 10)), [48, 27], 'the slide\'s middle stays in the middle');
+  let steps = 0;
+  while (!(await page.locator('#bZIn').isDisabled()) && steps < 20) {
+    await page.click('#bZIn');
+    steps++;
+  }
+  assert.deepEqual([(await view()).pct, steps], ['600%', 7], '×1.25 six times, then the last step stops at 6');
+  await page.keyboard.press('Control+0');
+  const back = await view();
+  assert.deepEqual([back.pct, back.w], ['100%', fitted.w]);
+  assert.equal(await page.evaluate(() => document.getElementById('stageArea').scrollLeft), 0);
+
+  const thumbWidth = () => page.locator('#thumbs .thumb .tframe').first().evaluate((n) => n.getBoundingClientRect().width);
+  assert.equal(await thumbWidth(), 148);
+  await page.setViewportSize({ width: 800, height: 700 });
+  await page.waitForFunction(() => document.querySelector('#thumbs .tframe').getBoundingClientRect().width === 112);
+  assert.equal(await page.locator('#thumbs .thumb').count(), 2);
+  assert.equal(await page.locator('#inspector').isVisible(), false);
+  await context.close();
+});

@@ -8,7 +8,9 @@
 //   saveDoc(quiet) → true | false  stores now (one store at a time)
 //   snapshotDoc() → {deck, images} a copy of the deck as it is, with the pictures it uses
 //   keepSafe(), confirmLeave() → true when the page may be left;  discard() drops unsaved changes and the draft
-//   isDirty(), autosaveOn(), setAutosave(on), exportPptx(kind, button), print()
+//   isDirty(), autosaveOn(), setAutosave(on), print()
+//   exportPptx(kind, button)       the .pptx for "share" or "save", built by the PowerPoint writer when it is
+//                                  loaded: S.buildDeckBlob({onMissingOriginal}) → a blob; without it, a plain message
 //   typing, showing                set by the typing and slideshow scripts while they run
 // ctx: {autosave, save(snapshot), saveDraft(snapshot), clearDraft(), ask(), exportAs(kind, file, name),
 //       print(), more(), back()}

@@ -2,7 +2,7 @@
 // The presentation editor with a 200-slide deck against a 2-slide deck, in headless Chromium in one run:
 // the time from navigation to the first slide on the stage, and the time until every thumbnail is drawn.
 // Both decks are made alike: a title, a bulleted body, two shapes and a picture on every slide, with a new
-// picture (a drawn graphic) every fifth slide.
+// picture (an illustration) every fifth slide.
 // Goal: the first slide of the large deck appears within 1.2 times the small deck's time (the thumbnails
 // never hold it up).
 // A third deck shows what photographs cost: 200 slides with a new incompressible 320 × 200 picture every
@@ -19,12 +19,14 @@ function words(seed, n) {
   return out.join(' ');
 }
 
-// Pictures of 320 × 200: drawn graphics (bands and a gradient, which pack small) or photographs (noise,
-// which does not pack at all).
+// Pictures of 320 × 200: illustrations (bands and a gradient around a grainy patch, about 25 kB each) or
+// photographs (grain all over, which does not pack at all).
 function picture(seed, photo) {
-  const colour = photo
-    ? () => [Math.random() * 256, Math.random() * 256, Math.random() * 256].map(Math.floor)
-    : (x, y) => (Math.floor(x / 40) % 2 ? [40 + seed * 20 % 200, 120, 200 - y / 2] : [250 - y, 180 - seed * 7 % 150, 60]);
+  const grain = () => [Math.random() * 256, Math.random() * 256, Math.random() * 256].map(Math.floor);
+  const colour = photo ? grain : (x, y) => {
+    if (x >= 110 && x < 210 && y >= 70 && y < 130) return grain();
+    return Math.floor(x / 40) % 2 ? [40 + seed * 20 % 200, 120, 200 - y / 2] : [250 - y, 180 - seed * 7 % 150, 60];
+  };
   return 'data:image/png;base64,' + pngOf(320, 200, colour).toString('base64');
 }
 
@@ -87,7 +89,7 @@ async function openOnce(profiles, h) {
     for (let i = 0; i < OPENS; i++) for (const h of decks) await openOnce(profiles, h);
     const [small, large, photos] = decks.map((h) => ({ n: h.n, photos: h.photos, bytes: h.bytes, first: median(h.first), thumbs: median(h.thumbs) }));
     for (const r of [small, large, photos]) {
-      console.log(`${String(r.n).padStart(3)} slides, ${(r.bytes / 1e6).toFixed(1)} MB of ${r.photos ? 'photographs' : 'graphics'}: ` +
+      console.log(`${String(r.n).padStart(3)} slides, ${(r.bytes / 1e6).toFixed(1)} MB of ${r.photos ? 'photographs' : 'illustrations'}: ` +
         `first slide ${ms(r.first)}, all thumbnails drawn ${ms(r.thumbs)} (${ms(r.thumbs - r.first)} after the first slide)`);
     }
     const ratio = large.first / small.first;

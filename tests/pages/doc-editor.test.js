@@ -14,11 +14,16 @@ const sheetTitle = (page) => page.locator('.sheet .hd b').textContent();
 const pressSheet = (page, label) => page.locator('.sheet .ft').getByRole('button', { name: label, exact: true }).click();
 const edHtml = (page) => page.evaluate(() => window.__zqHtml());
 
-// Saves take `ms` longer, so something can happen while one is in flight.
+// Saves take `ms` longer, so something can happen while one is in flight. Each finished save is listed in
+// window.__saves with the HTML it wrote and the state line the page showed right after it.
 function slowSaves(page, ms) {
   return page.evaluate((ms) => {
     const save = ZQ.docs.save;
-    ZQ.docs.save = (r) => new Promise((res) => setTimeout(res, ms)).then(() => save(r));
+    window.__saves = [];
+    ZQ.docs.save = (r) => new Promise((res) => setTimeout(res, ms)).then(() => save(r)).then((saved) => {
+      setTimeout(() => window.__saves.push({ html: saved.html, state: document.getElementById('state').textContent }));
+      return saved;
+    });
   }, ms);
 }
 
@@ -55,9 +60,8 @@ test('typing during a save leaves the document unsaved, and the next autosave wr
   assert.equal(await state(page), 'Saving…');
   await caretAtEnd(page, 'p');
   await page.keyboard.type(' two');
-  await page.waitForTimeout(900);
-  assert.equal(await state(page), 'Unsaved changes');
-  assert.equal((await record(page, id)).html, '<p>Start one</p>');
+  await page.waitForFunction(() => window.__saves.length >= 1);
+  assert.deepEqual(await page.evaluate(() => window.__saves[0]), { html: '<p>Start one</p>', state: 'Unsaved changes' });
   // Autosave waits four seconds after the last change, then saves quietly.
   const rec = await until(() => record(page, id), (r) => r.html === '<p>Start one two</p>', 9000);
   assert.equal(rec.html, '<p>Start one two</p>');
@@ -94,8 +98,10 @@ test('the recovery question is asked only for a newer copy that differs from the
   for (const c of cases) {
     const { context, page } = await openDocument(profiles, { html: '<p>Saved text</p>', updated: 1000 },
       { kv: [{ k: 'draft:dtest1', v: c.draft }] });
-    await page.waitForTimeout(300);
-    assert.equal(await page.locator('.sheet').count() === 1, c.asked, c.why);
+    await page.waitForFunction(() => ZQ.docEd.recovery);
+    assert.equal(await page.evaluate(() => ZQ.docEd.recovery), c.asked ? 'offered' : 'none', c.why);
+    if (c.asked) await page.locator('.sheet').waitFor();
+    else assert.equal(await page.locator('.sheet').count(), 0, c.why);
     await context.close();
   }
 });
@@ -126,7 +132,7 @@ test('the leave check: Cancel stays, Don’t Save leaves and drops the copy, Sav
     assert.match(await page.locator('.sheet .msg').textContent(), /“Test document”/);
     await pressSheet(page, answer);
     if (answer === 'Cancel') {
-      await page.waitForTimeout(200);
+      await page.locator('.sheet').waitFor({ state: 'detached' });
       assert.match(page.url(), /editor\.html/);
       assert.equal(await state(page), 'Unsaved changes');
     } else {
@@ -270,7 +276,8 @@ test('bad records: no html, script and handlers that must not run, a missing rec
     '<svg><script>window.__ran=5</script></svg><iframe srcdoc="<script>parent.__ran=6</script>"></iframe>' +
     '<div class="sheet-bg keep" contenteditable="true">x</div>';
   ({ context, page } = await openDocument(profiles, { html: hostile }));
-  await page.waitForTimeout(300);
+  await page.waitForLoadState('load');
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r))));
   assert.equal(await page.evaluate(() => window.__ran), undefined, 'nothing in the record ran');
   const html = await edHtml(page);
   assert.doesNotMatch(html, /onerror|onclick|script|javascript|iframe|url\(|svg|sheet-bg|contenteditable="true"/i);

@@ -288,8 +288,11 @@ test('page set-up: the eight fonts, margins in centimetres, a gap or margin left
   await page.locator('#setSave .seg', { hasText: 'Autosave' }).click();
   await page.locator('select[name=font]').selectOption('Verdana');
   await page.locator('.sheet .ft button', { hasText: 'Cancel' }).click();
-  await page.waitForTimeout(200);
   let kv = await readStore(page, 'zq-writer', 'kv');
+  for (const end = Date.now() + 5000; !kv.some((r) => r.k === 'autosave') && Date.now() < end;) {
+    await new Promise((r) => setTimeout(r, 100));
+    kv = await readStore(page, 'zq-writer', 'kv');
+  }
   assert.deepEqual(kv.filter((r) => r.k === 'autosave' || r.k === 'settings'), [{ k: 'autosave', v: true }]);
 
   // A top margin of 100 pt shows as 3.5 cm; the others, an inch each, as 2.5 cm.

@@ -160,10 +160,13 @@
     return ZQ.kv.get(k, d).catch(function () { return d; });
   }
 
+  // ZQ.docEd.recovery tells, once opening has decided, whether a recovery copy was offered ("offered", "none").
   function offerRecovery() {
     return readSetting(draftKey, null).then(function (draft) {
-      if (!draft || typeof draft.html !== 'string' || !draft.html) return null;
-      if (!(draft.at > (rec.updated || 0)) || draft.html === (rec.html || '')) return null;
+      var newer = draft && typeof draft.html === 'string' && draft.html &&
+        draft.at > (rec.updated || 0) && draft.html !== (rec.html || '');
+      ZQ.docEd.recovery = newer ? 'offered' : 'none';
+      if (!newer) return null;
       return E.askRecover('document').then(function (answer) {
         if (answer === 'recover') editor.setHtml(draft.html);
         else if (answer === 'discard') ZQ.kv.set(draftKey, null).catch(noop);

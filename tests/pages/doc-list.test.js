@@ -7,9 +7,9 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const fs = require('node:fs');
-const os = require('node:os');
 const JSZip = require('jszip');
 const { startProfiles, readStore } = require('./profile.js');
+const { listKit, tempFiles, noticesSeen, rows, row, toastSays, alertText } = require('./list-kit.js');
 
 const CORPUS = path.resolve(__dirname, '../../../shared/corpus');
 const WORD = path.join(CORPUS, 'docx/poi_56392_libreoffice.docx');
@@ -17,53 +17,19 @@ const OTHER_WORD = path.join(CORPUS, 'docx/poi_DiffFirstPageHeadFoot.docx');
 const CUT_SHORT = path.join(CORPUS, 'broken/poi_truncated62886.docx');
 
 let profiles;
-let tmp;
+let files;
 before(async () => {
   profiles = await startProfiles();
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvel-doclist-'));
+  files = tempFiles('tarvel-doclist-');
 });
 after(() => {
-  fs.rmSync(tmp, { recursive: true, force: true });
+  files.remove();
   return profiles && profiles.close();
 });
 
-function file(name, text) {
-  const p = path.join(tmp, name);
-  fs.writeFileSync(p, text);
-  return p;
-}
-
-function copyAs(source, name) {
-  const p = path.join(tmp, name);
-  fs.copyFileSync(source, p);
-  return p;
-}
-
-const STAND_IN = '<!doctype html><meta charset="utf-8"><title>editor</title><p id="at"></p>' +
-  '<script>document.getElementById("at").textContent = location.search;</script>';
-
-// Notices shown in this tab, kept in its session: a page that moves on right after one takes it along.
-function keepNotices() {
-  new MutationObserver(() => {
-    const el = document.getElementById('zqToast');
-    const seen = JSON.parse(sessionStorage.getItem('seenToasts') || '[]');
-    if (el && el.textContent && seen[seen.length - 1] !== el.textContent) {
-      sessionStorage.setItem('seenToasts', JSON.stringify(seen.concat(el.textContent)));
-    }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-}
-
-const noticesSeen = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('seenToasts') || '[]'));
-
-// A fresh profile whose samples are already in (so the home page adds none), with the editor stood in for.
-async function fresh(sitePath, setup) {
-  return profiles.fresh(sitePath, async (context) => {
-    await context.addInitScript(() => localStorage.setItem('zq-samples', '1'));
-    await context.addInitScript(keepNotices);
-    await context.route(/\/doc\/editor\.html/, (route) => route.fulfill({ contentType: 'text/html', body: STAND_IN }));
-    if (setup) await setup(context);
-  });
-}
+const { fresh, editorOpened, backToList, offer } = listKit(() => profiles, 'doc', () => window.ZQ && ZQ.docList);
+const file = (name, content) => files.write(name, content);
+const copyAs = (source, name) => files.copy(source, name);
 
 async function listPage(records = []) {
   const { context, page } = await fresh('/doc/index.html');
@@ -75,36 +41,7 @@ async function listPage(records = []) {
   return { context, page };
 }
 
-const rows = (page) => page.locator('#list .row .name').allTextContents();
-const row = (page, name) => page.locator('#list .row').filter({ has: page.locator('.name', { hasText: new RegExp('^' + name + '$') }) });
 const docs = (page) => readStore(page, 'zq-writer', 'docs');
-
-// The address the editor was opened with: {id, find}.
-async function editorOpened(page) {
-  await page.waitForURL(/\/doc\/editor\.html\?/);
-  const u = new URL(page.url());
-  return { id: u.searchParams.get('id'), find: u.searchParams.get('find') };
-}
-
-async function backToList(page) {
-  await page.goto(profiles.base + '/doc/index.html');
-  await page.waitForFunction(() => window.ZQ && ZQ.docList);
-}
-
-async function toastSays(page, text) {
-  await page.waitForFunction((t) => {
-    const el = document.getElementById('zqToast');
-    return el && el.textContent === t;
-  }, text, { timeout: 8000 }).catch(() => {});
-  return page.locator('#zqToast').textContent();
-}
-
-async function alertText(page) {
-  await page.locator('.sheet .msg').waitFor();
-  const text = await page.locator('.sheet .msg').textContent();
-  await page.locator('.sheet button', { hasText: 'OK' }).click();
-  return text;
-}
 
 test('New document, the menu\'s new and "?new=1" each make a blank document named by the date and open it', async () => {
   const { context, page } = await fresh('/doc/index.html');
@@ -386,13 +323,6 @@ test('choosing several files adds them all and opens none; a broken one only low
   assert.equal((await docs(page)).length, 4);
   await context.close();
 });
-
-// Writes a waiting list as the shell does, then goes to the page it names.
-async function offer(page, list, target) {
-  await page.goto(profiles.base + '/js/store.js');
-  await page.evaluate((text) => sessionStorage.setItem('zq-office-incoming', text), JSON.stringify(list));
-  await page.goto(profiles.base + target);
-}
 
 test('files handed over: one opens, one of several kinds is added and the others go on, nothing for documents is said', async () => {
   const served = { '/incoming/1/Notes.txt': 'handed notes', '/incoming/2/budget.csv': 'a,b\n1,2\n' };

@@ -6,9 +6,9 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const { startProfiles, readStore } = require('./profile.js');
+const { listKit, tempFiles, noticesSeen, rows, toastSays, alertText } = require('./list-kit.js');
 const K = require('./pdf-kit.js');
 
 const TWO = K.corpusPdfs().find((c) => c.rel === 'pdf/pdfjs_rotation_mixed.pdf').file;
@@ -18,45 +18,18 @@ const HIGHLIGHTS = K.corpusPdfs().find((c) => c.rel === 'pdf/pdfjs_annotation-hi
 const LOCKED = K.corpusPdfs().find((c) => c.rel === 'pdf/pdfjs_issue3371_encrypted_pw-ELXRTQWS.pdf').file;
 
 let profiles;
-let tmp;
+let files;
 before(async () => {
   profiles = await startProfiles();
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvel-pdflist-'));
+  files = tempFiles('tarvel-pdflist-');
 });
 after(() => {
-  fs.rmSync(tmp, { recursive: true, force: true });
+  files.remove();
   return profiles && profiles.close();
 });
 
-function copyAs(source, name) {
-  const p = path.join(tmp, name);
-  fs.copyFileSync(source, p);
-  return p;
-}
-
-const STAND_IN = '<!doctype html><meta charset="utf-8"><title>editor</title><p id="at"></p>' +
-  '<script>document.getElementById("at").textContent = location.search;</script>';
-
-// Notices shown in this tab, kept in its session: a page that moves on right after one takes it along.
-function keepNotices() {
-  new MutationObserver(() => {
-    const el = document.getElementById('zqToast');
-    const seen = JSON.parse(sessionStorage.getItem('seenToasts') || '[]');
-    if (el && el.textContent && seen[seen.length - 1] !== el.textContent) {
-      sessionStorage.setItem('seenToasts', JSON.stringify(seen.concat(el.textContent)));
-    }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-}
-const noticesSeen = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('seenToasts') || '[]'));
-
-async function fresh(sitePath, setup) {
-  return profiles.fresh(sitePath, async (context) => {
-    await context.addInitScript(() => localStorage.setItem('zq-samples', '1'));
-    await context.addInitScript(keepNotices);
-    await context.route(/\/pdf\/editor\.html/, (route) => route.fulfill({ contentType: 'text/html', body: STAND_IN }));
-    if (setup) await setup(context);
-  });
-}
+const { fresh, editorOpened, backToList, offer } = listKit(() => profiles, 'pdf', () => window.ZQ && ZQ.pdfList);
+const copyAs = (source, name) => files.copy(source, name);
 
 async function listPage(setup) {
   const { context, page } = await fresh('/pdf/index.html', setup);
@@ -66,34 +39,6 @@ async function listPage(setup) {
 
 const docs = (page) => readStore(page, 'zq-pdf', 'docs');
 const srcKeys = async (page) => (await readStore(page, 'zq-pdf', 'src')).map((r) => r.k).sort();
-const rows = (page) => page.locator('#list .row .name').allTextContents();
-
-async function editorOpened(page) {
-  await page.waitForURL(/\/pdf\/editor\.html\?/, { timeout: 20000 });
-  const u = new URL(page.url());
-  return { id: u.searchParams.get('id'), find: u.searchParams.get('find') };
-}
-
-async function backToList(page) {
-  await page.goto(profiles.base + '/pdf/index.html');
-  await page.waitForFunction(() => window.ZQ && ZQ.pdfList);
-}
-
-async function toastSays(page, text) {
-  await page.waitForFunction((t) => {
-    const el = document.getElementById('zqToast');
-    return el && el.textContent === t;
-  }, text, { timeout: 15000 }).catch(() => {});
-  return page.locator('#zqToast').textContent();
-}
-
-async function alertText(page) {
-  await page.locator('.sheet .msg').waitFor({ timeout: 15000 });
-  const text = await page.locator('.sheet .msg').textContent();
-  await page.locator('.sheet button', { hasText: 'OK' }).click();
-  return text;
-}
-
 const today = (page, prefix) => page.evaluate((p) => p + ' ' + new Date().toLocaleDateString([], { day: 'numeric', month: 'short' }), prefix);
 
 test('an empty list, the Create sheet from its button, the menu and "?new=1", and blank note pages', async () => {
@@ -200,14 +145,14 @@ test('several PDFs are added each as its own, counting those already here; files
   assert.equal(await toastSays(page, 'These PDFs are already here'), 'These PDFs are already here');
 
   // One that fails is said and the next is still added.
-  const bad = path.join(tmp, 'bad.pdf');
+  const bad = path.join(files.dir, 'bad.pdf');
   fs.writeFileSync(bad, 'not a pdf');
   await page.setInputFiles('#fileIn', [bad, copyAs(SEVENTEEN, 'More.pdf')]);
   assert.equal(await alertText(page), 'Could not add bad.pdf: bad.pdf is not a PDF file.');
   assert.equal(await toastSays(page, 'These PDFs are already here'), 'These PDFs are already here');
 
   // A file that is neither a PDF nor a picture.
-  const notes = path.join(tmp, 'notes.txt');
+  const notes = path.join(files.dir, 'notes.txt');
   fs.writeFileSync(notes, 'notes');
   await page.setInputFiles('#fileIn', notes);
   assert.equal(await alertText(page), 'DE ZOR opens PDF files and pictures. notes.txt is neither.');
@@ -238,7 +183,7 @@ test('merging puts the first file\'s pages first under "Merged" and the date; pi
     c.getContext('2d').fillRect(0, 0, 80, 40);
     c.toBlob((b) => b.arrayBuffer().then((buf) => resolve(Array.from(new Uint8Array(buf)))), 'image/png');
   }));
-  const png = path.join(tmp, 'Receipt.png');
+  const png = path.join(files.dir, 'Receipt.png');
   fs.writeFileSync(png, Buffer.from(pictures));
   await page.setInputFiles('#picIn', png);
   const fromPicture = await editorOpened(page);
@@ -296,7 +241,7 @@ test('search: names and text, counts for a phrase, "find" only when the hit is i
 
 // The PDF a download carries: its file name and poppler's reading of it.
 async function downloaded(download) {
-  const file = path.join(tmp, 'dl-' + Date.now() + '-' + download.suggestedFilename());
+  const file = path.join(files.dir, 'dl-' + Date.now() + '-' + download.suggestedFilename());
   await download.saveAs(file);
   return { name: download.suggestedFilename(), info: K.pdfinfo(file), text: K.pdftotext(file).map(K.fold) };
 }
@@ -379,13 +324,6 @@ test('settings: appearance, saving, and the name written on comments, kept when 
   await page.waitForFunction(async () => (await ZQ.kv.get('pdf-author')) === 'Someone else');
   await context.close();
 });
-
-// Writes a waiting list as the shell does, then goes to the page it names.
-async function offer(page, list, target) {
-  await page.goto(profiles.base + '/js/store.js');
-  await page.evaluate((text) => sessionStorage.setItem('zq-office-incoming', text), JSON.stringify(list));
-  await page.goto(profiles.base + target);
-}
 
 test('files handed over: one PDF opens; with others waiting it is added and the next editor takes over; nothing for PDFs is said', async () => {
   const served = { '/incoming/1/Handed.pdf': fs.readFileSync(TWO), '/incoming/2/scan': fs.readFileSync(SEVENTEEN), '/incoming/3/notes.txt': Buffer.from('notes') };

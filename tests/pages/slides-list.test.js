@@ -5,42 +5,22 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { startProfiles, readStore, deckOf, listRecord, toastSays, record } = require('./slides-kit.js');
+const { listKit, tempFiles, noticesSeen, rows, row, exactly, alertText } = require('./list-kit.js');
 
 let profiles;
-let tmp;
+let files;
 before(async () => {
   profiles = await startProfiles();
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvel-slides-list-'));
+  files = tempFiles('tarvel-slides-list-');
 });
 after(() => {
-  fs.rmSync(tmp, { recursive: true, force: true });
+  files.remove();
   return profiles && profiles.close();
 });
 
-function file(name, text) {
-  const p = path.join(tmp, name);
-  fs.writeFileSync(p, text);
-  return p;
-}
-
-const STAND_IN = '<!doctype html><meta charset="utf-8"><title>editor</title><p id="at"></p>' +
-  '<script>document.getElementById("at").textContent = location.search;</script>';
-
-// Notices shown in this tab, kept in its session: a page that moves on right after one takes it along.
-function keepNotices() {
-  new MutationObserver(() => {
-    const el = document.getElementById('zqToast');
-    const seen = JSON.parse(sessionStorage.getItem('seenToasts') || '[]');
-    if (el && el.textContent && seen[seen.length - 1] !== el.textContent) {
-      sessionStorage.setItem('seenToasts', JSON.stringify(seen.concat(el.textContent)));
-    }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-}
-
-const noticesSeen = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('seenToasts') || '[]'));
+const { fresh, offer } = listKit(() => profiles, 'slides', () => window.ZQ && ZQ.slideList);
+const file = (name, content) => files.write(name, content);
 
 // Stands in for the PowerPoint reader, which comes with its own work: a "file" here is the slide titles
 // separated by bars, and reading it gives a deck of those slides with the bytes kept as its original.
@@ -60,15 +40,6 @@ function standInReader() {
   };
 }
 
-async function fresh(sitePath, setup) {
-  return profiles.fresh(sitePath, async (context) => {
-    await context.addInitScript(() => localStorage.setItem('zq-samples', '1'));
-    await context.addInitScript(keepNotices);
-    await context.route(/\/slides\/editor\.html/, (route) => route.fulfill({ contentType: 'text/html', body: STAND_IN }));
-    if (setup) await setup(context);
-  });
-}
-
 // The list page over stored presentations: [{rec, deck, images}], kept originals and kv records.
 async function listWith(items, { srcs = [], kv = [], setup } = {}) {
   const { context, page } = await fresh('/slides/index.html', setup);
@@ -83,17 +54,6 @@ async function listWith(items, { srcs = [], kv = [], setup } = {}) {
     await ZQ.slideList.refresh();
   }, [items, srcs, kv]);
   return { context, page };
-}
-
-const rows = (page) => page.locator('#list .row .name').allTextContents();
-const exactly = (text) => new RegExp('^' + text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&') + '$');
-const row = (page, name) => page.locator('#list .row').filter({ has: page.locator('.name', { hasText: exactly(name) }) });
-
-async function alertText(page) {
-  await page.locator('.sheet .msg').waitFor();
-  const text = await page.locator('.sheet .msg').textContent();
-  await page.locator('.sheet button', { hasText: 'OK' }).click();
-  return text;
 }
 
 async function more(page, name, item) {
@@ -318,13 +278,6 @@ test('opening files: only .pptx; without the PowerPoint reader nothing is stored
   assert.equal((await readStore(page, 'zq-slides', 'docs')).length, 3, 'nothing half-made is kept');
   await context.close();
 });
-
-// Writes a waiting list as the shell does, then goes to the page it names.
-async function offer(page, list, target) {
-  await page.goto(profiles.base + '/js/store.js');
-  await page.evaluate((text) => sessionStorage.setItem('zq-office-incoming', text), JSON.stringify(list));
-  await page.goto(profiles.base + target);
-}
 
 test('files handed over: a .pptx is taken and opened, other kinds go on, and with none the list says what it opens', async () => {
   const served = { '/incoming/1/Talk.pptx': 'Hello|World', '/incoming/2/notes.txt': 'notes' };

@@ -7,9 +7,9 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const fs = require('node:fs');
-const os = require('node:os');
 const JSZip = require('jszip');
 const { startProfiles, readStore } = require('./profile.js');
+const { STAND_IN, listKit, tempFiles, noticesSeen, rows, row, toastSays, alertText } = require('./list-kit.js');
 const { zquOf } = require('../node/universal/zip-kit.js');
 
 const ROOT = path.resolve(__dirname, '../..');
@@ -19,46 +19,20 @@ const SHOTS = path.join(ROOT, 'test-results/universal');
 const MINUTE = 60 * 1000;
 
 let profiles;
-let tmp;
+let files;
 before(async () => {
   profiles = await startProfiles();
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tarvel-universal-'));
+  files = tempFiles('tarvel-universal-');
 });
 after(() => {
-  fs.rmSync(tmp, { recursive: true, force: true });
+  files.remove();
   return profiles && profiles.close();
 });
 
-function file(name, bytes) {
-  const p = path.join(tmp, name);
-  fs.writeFileSync(p, bytes);
-  return p;
-}
-
-const STAND_IN = '<!doctype html><meta charset="utf-8"><title>page editor</title><p id="at"></p>' +
-  '<script>document.getElementById("at").textContent = location.search;</script>';
-
-// Notices shown in this tab, kept in its session: a page that moves on right after one takes it along.
-function keepNotices() {
-  new MutationObserver(() => {
-    const el = document.getElementById('zqToast');
-    const seen = JSON.parse(sessionStorage.getItem('seenToasts') || '[]');
-    if (el && el.textContent && seen[seen.length - 1] !== el.textContent) {
-      sessionStorage.setItem('seenToasts', JSON.stringify(seen.concat(el.textContent)));
-    }
-  }).observe(document, { subtree: true, childList: true, characterData: true });
-}
-
-const noticesSeen = (page) => page.evaluate(() => JSON.parse(sessionStorage.getItem('seenToasts') || '[]'));
-
-async function fresh(sitePath, setup) {
-  return profiles.fresh(sitePath, async (context) => {
-    await context.addInitScript(() => localStorage.setItem('zq-samples', '1'));
-    await context.addInitScript(keepNotices);
-    await context.route(/\/universal\/editor\.html/, (route) => route.fulfill({ contentType: 'text/html', body: STAND_IN }));
-    if (setup) await setup(context);
-  });
-}
+const kit = listKit(() => profiles, 'universal', () => window.ZQU && ZQU.pageList);
+const { fresh, backToList, offer } = kit;
+const editorOpened = async (page) => (await kit.editorOpened(page)).id;
+const file = (name, content) => files.write(name, content);
 
 // The sample bundle's records, written as the home page writes them on a first start (an hour ago here).
 function addSamples(page) {
@@ -86,9 +60,6 @@ async function listPage({ samples = false, pages = [] } = {}) {
   return { context, page };
 }
 
-const rows = (page) => page.locator('#list .row .name').allTextContents();
-const row = (page, name) => page.locator('#list .row').filter({ has: page.locator('.name', { hasText: new RegExp('^' + name + '$') }) });
-
 async function counts(page) {
   const out = {};
   for (const [db, stores] of [['zq-universal', ['docs', 'assets']], ['zq-writer', ['docs']], ['zq-sheets', ['docs', 'books', 'src']],
@@ -96,32 +67,6 @@ async function counts(page) {
     for (const s of stores) out[db + '/' + s] = ((await readStore(page, db, s)) || []).length;
   }
   return out;
-}
-
-async function editorOpened(page) {
-  await page.waitForURL(/\/universal\/editor\.html\?/);
-  return new URL(page.url()).searchParams.get('id');
-}
-
-async function backToList(page) {
-  await page.goto(profiles.base + '/universal/index.html');
-  await page.waitForFunction(() => window.ZQU && ZQU.pageList);
-  await page.locator('#list .row, #empty h3').first().waitFor();
-}
-
-async function toastSays(page, text) {
-  await page.waitForFunction((t) => {
-    const el = document.getElementById('zqToast');
-    return el && el.textContent === t;
-  }, text, { timeout: 15000 }).catch(() => {});
-  return page.locator('#zqToast').textContent();
-}
-
-async function alertText(page) {
-  await page.locator('.sheet .msg').waitFor();
-  const text = await page.locator('.sheet .msg').textContent();
-  await page.locator('.sheet button', { hasText: 'OK' }).click();
-  return text;
 }
 
 async function more(page, name, item) {
@@ -285,8 +230,8 @@ test('opening .zqu files: the sample opens as a new page, the same file again op
 
   // The same bytes under another name are the same page.
   await backToList(page);
-  fs.copyFileSync(SAMPLE, path.join(tmp, 'renamed.zqu'));
-  await page.locator('#fileIn').setInputFiles(path.join(tmp, 'renamed.zqu'));
+  fs.copyFileSync(SAMPLE, path.join(files.dir, 'renamed.zqu'));
+  await page.locator('#fileIn').setInputFiles(path.join(files.dir, 'renamed.zqu'));
   assert.equal(await editorOpened(page), id);
   assert.ok((await noticesSeen(page)).includes('Already here: opened your copy of renamed.zqu'));
   assert.equal((await readStore(page, 'zq-universal', 'docs')).length, 1);
@@ -327,12 +272,6 @@ test('choosing several .zqu files adds them all and opens none; a broken one onl
   assert.match(page.url(), /\/universal\/index\.html$/);
   await context.close();
 });
-
-async function offer(page, list, target) {
-  await page.goto(profiles.base + '/js/store.js');
-  await page.evaluate((text) => sessionStorage.setItem('zq-office-incoming', text), JSON.stringify(list));
-  await page.goto(profiles.base + target);
-}
 
 test('files handed over: the shell\'s .zqu opens; the home page\'s .zqu and .docx: the page is added and the document list goes on', async () => {
   const sample = fs.readFileSync(SAMPLE);

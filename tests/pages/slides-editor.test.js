@@ -94,6 +94,7 @@ test('a deck made from a theme takes new slides, is saved, and is the same after
   assert.equal(await page.locator('.ins-hd').textContent(), 'Slide 33 / 3 · 960×540 pt');
 
   await page.click('#bSave');
+  await page.waitForFunction(() => /^Saved \d/.test(document.getElementById('state').textContent));
   assert.match(await state(page), /^Saved \d\d:\d\d/);
   const stored = await record(page, 'decks', id);
   assert.deepEqual(stored.deck.slides.map((s) => s.els.length), [2, 2, 3], 'title, content and section slides');

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tarvel needs on Debian (as root), then the npm packages.
-# LibreOffice Writer and Calc (without their windows) are the black-box oracle the file tests compare with.
+# LibreOffice Writer, Calc and Impress (without their windows) are the black-box oracle the file tests compare with.
 # Liberation's faces stand in, at the same measures, for Times New Roman, Arial and Courier New in documents.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ packages=(
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 woff-tools
   xvfb xauth xdotool imagemagick dbus dbus-bin
   chromium
-  libreoffice-writer-nogui libreoffice-calc-nogui
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   poppler-utils poppler-data qpdf
   nodejs npm
 )

@@ -1,6 +1,10 @@
 #include "core/file_arguments.h"
 
+#include <algorithm>
+
 #include "core/content_types.h"
+#include "core/navigation.h"
+#include "core/site.h"
 
 namespace tarvel {
 
@@ -11,7 +15,8 @@ std::vector<std::string> collect_file_arguments(const std::vector<std::string>& 
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.empty() || arg.front() == '-') continue;
-    fs::path path(arg);
+    const std::optional<std::string> addressed = file_url_to_path(arg);
+    fs::path path(addressed ? *addressed : arg);
     if (path.is_relative()) path = base_dir / path;
     std::error_code error;
     if (!fs::is_regular_file(path, error)) continue;
@@ -21,5 +26,11 @@ std::vector<std::string> collect_file_arguments(const std::vector<std::string>& 
   }
   return files;
 }
+
+bool asks_for_version(const std::vector<std::string>& args) {
+  return std::find(args.begin() + std::min<size_t>(1, args.size()), args.end(), "--version") != args.end();
+}
+
+std::string version_line() { return std::string(kProductName) + " " + std::string(kProductVersion); }
 
 }  // namespace tarvel

@@ -50,6 +50,42 @@ TEST_F(FileArguments, SkipsTheProgramPathAndMakesPathsCanonical) {
             (std::vector<std::string>{abs("page.zqu"), abs("data.tsv")}));
 }
 
+// Desktops and file managers hand files over as file: addresses; they open like the paths they name.
+TEST_F(FileArguments, FileAddressesOfThisComputerOpenLikeTheirPaths) {
+  const std::string folder = dir_.string();
+  const std::vector<std::string> args = {
+      "tarvel",
+      "file://" + folder + "/My%20file.docx",
+      "file://localhost" + folder + "/notes.txt",
+      "FILE://" + folder + "/deck.pptx",
+      "file://other-host" + folder + "/paper.pdf",
+      "file://" + folder + "/missing.docx",
+      "file://" + folder + "/setup.exe",
+      "file://" + folder + "/folder.docx",
+      "file:" + folder + "/page.zqu",
+  };
+  EXPECT_EQ(collect_file_arguments(args, dir_),
+            (std::vector<std::string>{abs("My file.docx"), abs("notes.txt"), abs("deck.pptx")}));
+}
+
+TEST(VersionOption, OnlyTheWholeWordAnywhereAfterTheProgramPath) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"tarvel", "--version"}, true},
+      {{"tarvel", "a.xlsx", "--version", "b.docx"}, true},
+      {{"tarvel"}, false},
+      {{}, false},
+      {{"--version"}, false},  // the program's own path, whatever it is called
+      {{"tarvel", "-version"}, false},
+      {{"tarvel", "--version=1"}, false},
+      {{"tarvel", "-v"}, false},
+      {{"tarvel", "--versions"}, false},
+  };
+  for (const auto& [args, expected] : cases) {
+    EXPECT_EQ(asks_for_version(args), expected) << ::testing::PrintToString(args);
+  }
+  EXPECT_EQ(version_line(), "Tarvel 1.0.26");
+}
+
 TEST(FileKinds, EveryOpenableExtensionHasItsEditor) {
   const std::pair<const char*, const char*> cases[] = {
       {"docx", "doc"},    {"xlsx", "sheets"}, {"xlsm", "sheets"},   {"csv", "sheets"}, {"tsv", "sheets"},

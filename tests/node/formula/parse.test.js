@@ -106,3 +106,24 @@ test('trees are cached by text and cannot be changed by their users', () => {
   for (let i = 0; i < 20050; i++) Z.parse(String(i));
   assert.notEqual(Z.parse('SUM(A1:A3)*2'), a, 'the cache is emptied when it grows too large');
 });
+
+test('formulas nested deeper than the parser reads are refused as formulas, never as a stack overflow', () => {
+  const nest = (n, open, close) => open.repeat(n) + '1' + close.repeat(n);
+  const refused = [
+    nest(300, '(', ')'),
+    nest(300, 'SUM(', ')'),
+    nest(100000, '(', ')'),
+    nest(100000, 'IF(1,', ')'),
+    '-(' .repeat(50000) + '1' + ')'.repeat(50000),
+  ];
+  for (const f of refused) {
+    assert.throws(() => Z.parse(f), (e) => e.parse === 'Formula error' && e.deep === true, f.slice(0, 12));
+    assert.equal(Z.check(f), 'Formula error');
+  }
+  // What people write still reads, however long: chains and prefix runs are read without recursion.
+  const readable = [nest(200, 'SUM(', ')'), nest(250, '(', ')'), '1' + '+1'.repeat(100000), '-'.repeat(100000) + '1',
+    '1' + '%'.repeat(100000), 'A1' + ':A1'.repeat(50000)];
+  for (const f of readable) assert.equal(Z.check(f), '', f.slice(0, 12));
+  assert.equal(show(Z.parse('-@-1%')), '-@-1%');
+  assert.equal(Z.parse('+-+-2').x.x.v, 2);
+});

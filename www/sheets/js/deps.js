@@ -122,6 +122,9 @@
 
   // ---- nodes ----
 
+  // What a formula too deeply nested to read or to follow evaluates to.
+  const TOO_DEEP = Object.freeze({ t: 'err', v: '#CALC!' });
+
   // A node for the formula cell at key k of sheet s; a formula that does not parse reads nothing.
   Deps.prototype.add = function (s, k, cell) {
     const r = Math.floor(k / MAXC);
@@ -131,7 +134,7 @@
       node.tree = ZQX.parse(cell.f);
       this.scan(node.tree, s, node, 0);
     } catch (e) {
-      node.tree = null;
+      node.tree = e && (e.deep || e instanceof RangeError) ? TOO_DEEP : null;
       node.reads.length = 0;
     }
     for (const e of node.reads) this.file(e);

@@ -299,6 +299,7 @@
     try {
       tree = ZQX.parse(f);
     } catch (e) {
+      if (e && e.deep) throw E.calc;
       if (e && typeof e.parse === 'string') throw E.name;
       throw e;
     }
@@ -375,6 +376,7 @@
     try {
       tree = ZQX.parse(f);
     } catch (e) {
+      if (e && e.deep) return { e: '#CALC!' };
       if (!(e && typeof e.parse === 'string')) return { e: isStackOverflow(e) ? '#CALC!' : '#VALUE!' };
     }
     return evaluateTree(tree, ctx);

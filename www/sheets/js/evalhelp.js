@@ -1,7 +1,7 @@
 /* Helpers the worksheet functions are built from: reading ranges, collecting numbers, criteria with
  * wildcards, the lookup searches and the sorting order.
- * Adds to ZQX: refValues, allValues, nums, wildcardRe, criterion, ifsMask, useSize, lookupIndex, xfind,
- * sortCmp. Needs eval.js. */
+ * Adds to ZQX: refValues, allValues, nums, occupied, valueAt, wildcardRe, criterion, ifsMask, sameSizes,
+ * useSize, lookupIndex, xfind, sortCmp. Needs eval.js. */
 (function () {
   'use strict';
   const ZQX = (window.ZQX = window.ZQX || {});
@@ -25,6 +25,27 @@
     }
     return out;
   }
+
+  // The positions of an h × w area, read from the top-left corners of `args`, that can hold anything:
+  // for a large area of references, the offsets (row × w + column) of the cells that exist in any of
+  // them, ascending; every other position is empty in all of them. Null when the area is small or an
+  // argument is not a reference: then every position is read. Whole-sheet ranges cost their data.
+  function occupied(args, h, w) {
+    if (h * w <= LARGE_AREA || !args.every((a) => a instanceof Ref)) return null;
+    const seen = new Set();
+    for (const ref of args) {
+      const b = ref.book.bounds(ref.s);
+      const r2 = Math.min(ref.r1 + h - 1, b.r2), c2 = Math.min(ref.c1 + w - 1, b.c2);
+      if (r2 < ref.r1 || c2 < ref.c1) continue;
+      for (const k of ref.book.keysIn(ref.s, ref.r1, ref.c1, r2, c2)) {
+        seen.add((ZQX.keyR(k) - ref.r1) * w + ZQX.keyC(k) - ref.c1);
+      }
+    }
+    return Float64Array.from(seen).sort();
+  }
+
+  // The value at row i, column j of an area read from a reference's top-left corner.
+  const valueAt = (ref, i, j) => ref.at(ref.r1 + i, ref.c1 + j);
 
   function flatInto(out, rows) {
     for (const row of rows) for (const v of row) out.push(v);
@@ -134,12 +155,10 @@
   // Flags of the h × w cells that meet every (range, criterion) pair; a criterion may be a test.
   // Ranges that are references must have the full size of `first` (the function's first range).
   function ifsMask(pairs, h, w, first) {
-    const lead = first === undefined ? pairs[0] && pairs[0][0] : first;
-    const full = lead instanceof Ref ? [lead.h, lead.w] : Array.isArray(lead) ? [lead.length, lead.length ? lead[0].length : 0] : [1, 1];
+    sameSizes(pairs, first);
     const mask = [];
     for (let i = 0; i < h; i++) mask.push(new Array(w).fill(true));
     for (const [range, crit] of pairs) {
-      if (range instanceof Ref && (range.h !== full[0] || range.w !== full[1])) throw E.val;
       const test = typeof crit === 'function' ? crit : criterion(scalarOf(crit));
       const m = matrix(range, h, w);
       for (let i = 0; i < h; i++) {
@@ -151,6 +170,15 @@
       }
     }
     return mask;
+  }
+
+  // Criteria ranges that are references must have the full size of `first` (else #VALUE!).
+  function sameSizes(pairs, first) {
+    const lead = first === undefined ? pairs[0] && pairs[0][0] : first;
+    const full = lead instanceof Ref ? [lead.h, lead.w] : Array.isArray(lead) ? [lead.length, lead.length ? lead[0].length : 0] : [1, 1];
+    for (const [range] of pairs) {
+      if (range instanceof Ref && (range.h !== full[0] || range.w !== full[1])) throw E.val;
+    }
   }
 
   // The size worth reading: a reference cut at its sheet's used area, an array's own size.
@@ -231,6 +259,7 @@
   }
 
   Object.assign(ZQX, {
-    refValues, allValues, nums, wildcardRe, criterion, ifsMask, useSize, lookupIndex, xfind, sortCmp,
+    refValues, allValues, nums, occupied, valueAt, wildcardRe, criterion, ifsMask, sameSizes, useSize, lookupIndex,
+    xfind, sortCmp,
   });
 })();

@@ -8,7 +8,7 @@
 (function () {
   'use strict';
   const ZQX = window.ZQX;
-  const { E, Ref, lift, matrix, scalarOf, criterion, ifsMask, useSize } = ZQX;
+  const { E, Ref, lift, matrix, scalarOf, criterion, ifsMask, sameSizes, useSize, occupied, valueAt } = ZQX;
 
   const ANY = Infinity;
 
@@ -72,33 +72,61 @@
 
   const cell = (m, i, j) => (m[i] !== undefined && m[i][j] !== undefined ? m[i][j] : null);
 
-  // SUMIF and AVERAGEIF: the values beside the cells of `range` that meet the criterion (a value or a
-  // test), within the range's used size; `values` (the range itself when null) is read at that size
-  // from its top-left corner.
+  // Positions of a reference's full size that were not read: all empty. 0 for arrays and values.
+  const unreadOf = (lead, read) => (lead instanceof Ref ? lead.h * lead.w - read : 0);
+
+  // SUMIF, AVERAGEIF and COUNTIF: the values beside the cells of `range` that meet the criterion (a
+  // value or a test), within the range's used size; `values` (the range itself when null) is read at
+  // that size from its top-left corner. The list's `unread` counts the positions of the range that
+  // were not looked at because they are empty in both (a criterion matching empties matches them).
   function matchedValues(range, crit, values, ctx) {
     const { h, w } = useSize(range);
     const test = typeof crit === 'function' ? crit : criterion(scalarOf(crit, ctx));
+    const out = [];
+    const offs = occupied(values == null ? [range] : [range, values], h, w);
+    if (offs) {
+      for (const o of offs) {
+        const i = Math.floor(o / w), j = o - i * w;
+        const v = valueAt(range, i, j);
+        if (test(v)) out.push(values == null ? v : valueAt(values, i, j));
+      }
+      out.unread = unreadOf(range, offs.length);
+      return out;
+    }
     const keys = matrix(range, h, w);
     const vals = values == null ? keys : matrix(values, h, w);
-    const out = [];
     for (let i = 0; i < h; i++) {
       for (let j = 0; j < w; j++) if (test(cell(keys, i, j))) out.push(cell(vals, i, j));
     }
+    out.unread = unreadOf(range, h * w);
     return out;
   }
 
-  // The *IFS functions: the values of `values` where every (range, criterion) pair of `rest` holds.
+  // The *IFS functions: the values of `values` where every (range, criterion) pair of `rest` holds;
+  // `unread` as for matchedValues, counted on `values`.
   function maskedValues(values, rest) {
     if (rest.length % 2) throw E.val;
     const { h, w } = useSize(values);
     const pairs = [];
     for (let k = 0; k < rest.length; k += 2) pairs.push([rest[k], rest[k + 1]]);
+    const out = [];
+    const offs = occupied([values, ...pairs.map((p) => p[0])], h, w);
+    if (offs) {
+      sameSizes(pairs, values);
+      const tests = pairs.map(([, crit]) => (typeof crit === 'function' ? crit : criterion(scalarOf(crit))));
+      for (const o of offs) {
+        const i = Math.floor(o / w), j = o - i * w;
+        if (tests.every((test, p) => test(valueAt(pairs[p][0], i, j)))) out.push(valueAt(values, i, j));
+      }
+      out.unread = unreadOf(values, offs.length);
+      return out;
+    }
     const mask = ifsMask(pairs, h, w, values);
     const vals = matrix(values, h, w);
-    const out = [];
     for (let i = 0; i < h; i++) {
       for (let j = 0; j < w; j++) if (mask[i][j]) out.push(cell(vals, i, j));
     }
+    out.unread = unreadOf(values, h * w);
     return out;
   }
 

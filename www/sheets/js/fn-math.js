@@ -4,7 +4,7 @@
   'use strict';
   const ZQX = window.ZQX;
   const { E, ANY, num, str, int, nums, matrix, useSize, isErr, numFn, lift, sig15, roundWith, roundDigits,
-    isRef, matchedValues, maskedValues } = ZQX;
+    isRef, matchedValues, maskedValues, occupied, valueAt } = ZQX;
 
   // name → [implementation, fewest arguments, most arguments]
   const FUNCTIONS = {
@@ -105,10 +105,12 @@
   const dims = (m) => [m.length, m.length ? m[0].length : 0];
 
   function sumproduct(args) {
+    const lead = args[0];
+    const offs = isRef(lead) ? occupied(args, lead.h, lead.w) : null;
+    if (offs) return sparseSumproduct(args, offs);
     let mats = args.map((a) => matrix(a));
     const [h0, w0] = dims(mats[0]);
     if (mats.some((m) => dims(m)[0] !== h0 || dims(m)[1] !== w0)) {
-      const lead = args[0];
       if (!args.every((a) => isRef(a) && a.h === lead.h && a.w === lead.w)) throw E.val;
       const sizes = args.map(useSize);
       const h = Math.max(...sizes.map((s) => s.h)), w = Math.max(...sizes.map((s) => s.w));
@@ -117,17 +119,33 @@
     const [h, w] = dims(mats[0]);
     let s = 0;
     for (let i = 0; i < h; i++) {
-      for (let j = 0; j < w; j++) {
-        let p = 1;
-        for (const m of mats) {
-          const v = cell(m, i, j);
-          if (isErr(v)) throw v;
-          p *= typeof v === 'number' ? v : 0;
-        }
-        s += p;
-      }
+      for (let j = 0; j < w; j++) s += productAt(mats.map((m) => cell(m, i, j)));
     }
     return s;
+  }
+
+  // Large areas of references: only positions where a cell exists can add anything, in the same
+  // order (row by row) as the whole area, so the first error met is the same.
+  function sparseSumproduct(args, offs) {
+    const lead = args[0];
+    if (!args.every((a) => a.h === lead.h && a.w === lead.w)) throw E.val;
+    const w = lead.w;
+    let s = 0;
+    for (const o of offs) {
+      const i = Math.floor(o / w), j = o - i * w;
+      s += productAt(args.map((a) => valueAt(a, i, j)));
+    }
+    return s;
+  }
+
+  // The product of one position's values: text, booleans and empties count as 0; an error is thrown.
+  function productAt(values) {
+    let p = 1;
+    for (const v of values) {
+      if (isErr(v)) throw v;
+      p *= typeof v === 'number' ? v : 0;
+    }
+    return p;
   }
 
   // ---- arithmetic ----

@@ -4,7 +4,7 @@
 (function () {
   'use strict';
   const ZQX = window.ZQX;
-  const { E, UNSUP, ANY, num, int, nums, numOfText, scalarOf, criterion, useSize, ifsMask, refValues,
+  const { E, UNSUP, ANY, num, int, nums, numOfText, scalarOf, criterion, refValues,
     allValues, isErr, isRef, flat, matchedValues, maskedValues } = ZQX;
 
   // name → [implementation, fewest arguments, most arguments]
@@ -120,26 +120,19 @@
     return range.h * range.w - counta([range]);
   }
 
-  // Cells past the used area are empty; they count when the criteria match an empty cell.
-  const beyondUsed = (range, size) => (isRef(range) ? range.h * range.w - size.h * size.w : 0);
-
+  // Positions not read are empty; they count when the criteria match an empty cell.
   function countif([range, crit], ctx) {
     const test = criterion(scalarOf(crit, ctx));
-    let n = matchedValues(range, test, null, ctx).length;
-    if (test(null)) n += beyondUsed(range, useSize(range));
-    return n;
+    const matched = matchedValues(range, test, null, ctx);
+    return matched.length + (test(null) ? matched.unread : 0);
   }
 
   function countifs(args) {
     if (args.length % 2) throw E.val;
-    const first = args[0];
-    const size = useSize(first);
-    const pairs = [];
-    for (let k = 0; k < args.length; k += 2) pairs.push([args[k], criterion(scalarOf(args[k + 1]))]);
-    let n = 0;
-    for (const row of ifsMask(pairs, size.h, size.w, first)) for (const f of row) if (f) n++;
-    if (pairs.every(([, test]) => test(null))) n += beyondUsed(first, size);
-    return n;
+    const tests = [];
+    for (let k = 0; k < args.length; k += 2) tests.push(args[k], criterion(scalarOf(args[k + 1])));
+    const matched = maskedValues(args[0], tests);
+    return matched.length + (tests.every((t, k) => k % 2 === 0 || t(null)) ? matched.unread : 0);
   }
 
   // ---- middle and spread ----

@@ -2,7 +2,9 @@
  * Adds to ZQX: parse, check.
  * Nodes: num/str/bool/err {v}; ref {ref}; name {v}; struct {v}; fn {name, args}; bin {op, l, r};
  * neg/pct/at {x}; arr {rows}; miss. Trees are cached by formula text and frozen, because one tree
- * is shared by every cell that holds the same text. A failure throws {parse: message}. */
+ * is shared by every cell that holds the same text. A failure throws {parse: message}; a formula
+ * nested deeper than the parser reads fails so too, marked `deep` (the evaluator shows it as #CALC!),
+ * so hostile text never runs the page out of stack. */
 (function () {
   'use strict';
   const ZQX = (window.ZQX = window.ZQX || {});
@@ -11,6 +13,9 @@
   const MSG_BRACKET = 'A bracket is missing';
   const MSG_ERROR = 'Formula error';
   const CACHE_MAX = 20000;
+  // Brackets and function calls nested deeper than this are refused: far beyond what people write
+  // (64 levels of functions), well within the stack of the recursive descent below.
+  const MAX_NEST = 256;
   const cache = new Map();
 
   // Binary levels, loosest first; prefix, postfix and ":" are handled below them.
@@ -20,10 +25,23 @@
     throw { parse: message };
   }
 
+  function failDeep() {
+    throw { parse: MSG_ERROR, deep: true };
+  }
+
   function Parser(toks) {
     this.toks = toks;
     this.i = 0;
+    this.nest = 0;
   }
+
+  // Reads what stands inside a bracket or a function call one level deeper.
+  Parser.prototype.inner = function (body) {
+    if (++this.nest > MAX_NEST) failDeep();
+    const x = body();
+    this.nest--;
+    return x;
+  };
 
   Parser.prototype.peek = function () {
     return this.toks[this.i];
@@ -44,12 +62,16 @@
     return l;
   };
 
+  // Prefix operators bind looser than "%" (-1% is -(1%)); a run of them is read in a loop.
   Parser.prototype.prefix = function () {
-    if (this.isOp(['-'])) { this.i++; return { t: 'neg', x: this.prefix() }; }
-    if (this.isOp(['+'])) { this.i++; return this.prefix(); }
-    if (this.isOp(['@'])) { this.i++; return { t: 'at', x: this.prefix() }; }
+    const ops = [];
+    while (this.isOp(['-', '+', '@'])) ops.push(this.toks[this.i++].s);
     let x = this.range();
     while (this.isOp(['%'])) { this.i++; x = { t: 'pct', x }; }
+    for (let j = ops.length - 1; j >= 0; j--) {
+      if (ops[j] === '-') x = { t: 'neg', x };
+      else if (ops[j] === '@') x = { t: 'at', x };
+    }
     return x;
   };
 
@@ -78,12 +100,12 @@
       case 'name': return { t: 'name', v: tok.v };
       case 'struct': return { t: 'struct', v: tok.s };
       case '(': {
-        const x = this.binary(0);
+        const x = this.inner(() => this.binary(0));
         this.close();
         return x;
       }
       case '{': return this.array();
-      case 'func': return this.call(tok.v);
+      case 'func': return this.inner(() => this.call(tok.v));
       default: return fail(MSG_ERROR);
     }
   };
@@ -137,22 +159,39 @@
     return { t: 'arr', rows };
   };
 
-  function deepFreeze(o) {
-    if (o && typeof o === 'object' && !Object.isFrozen(o)) {
+  // Freezes a tree without recursion: a long chain such as 1+1+…+1 is as deep as it is long.
+  function deepFreeze(tree) {
+    const todo = [tree];
+    while (todo.length) {
+      const o = todo.pop();
+      if (!o || typeof o !== 'object' || Object.isFrozen(o)) continue;
       Object.freeze(o);
-      for (const k of Object.keys(o)) deepFreeze(o[k]);
+      for (const k of Object.keys(o)) todo.push(o[k]);
     }
-    return o;
+    return tree;
+  }
+
+  function read(f) {
+    const p = new Parser(ZQX.tokenize(f).filter((t) => t.t !== 'ws'));
+    const tree = p.binary(0);
+    const left = p.peek();
+    if (left) fail('Something is wrong near \u201c' + left.s + '\u201d');
+    return tree;
   }
 
   function parse(f) {
     f = f == null ? '' : String(f);
     const hit = cache.get(f);
     if (hit) return hit;
-    const p = new Parser(ZQX.tokenize(f).filter((t) => t.t !== 'ws'));
-    const tree = p.binary(0);
-    const left = p.peek();
-    if (left) fail('Something is wrong near \u201c' + left.s + '\u201d');
+    let tree;
+    try {
+      tree = read(f);
+    } catch (e) {
+      // Called with little stack left (deep inside a recalculation), even a modest nesting can run
+      // out of it; that formula cannot be read here either.
+      if (e instanceof RangeError) failDeep();
+      throw e;
+    }
     if (cache.size > CACHE_MAX) cache.clear();
     cache.set(f, deepFreeze(tree));
     return tree;

@@ -416,6 +416,9 @@
     const r1 = Math.min(ref.a.r, b.r), c1 = Math.min(ref.a.c, b.c);
     const r2 = Math.min(Math.max(ref.a.r, b.r), lim.r2), c2 = Math.min(Math.max(ref.a.c, b.c), lim.c2);
     if (r2 < r1 || c2 < c1) return 0;
+    // Running totals visit every position of the area; past what the sheet holds, SUM's visit of the
+    // cells that exist is the cheaper way (a whole sheet of a few cells).
+    if ((r2 - r1 + 1) * (c2 - c1 + 1) > this.sheets[si].cells.size + 4096) return ZQX.evaluateTree(node.tree, ctx);
     const key = si + ':' + r1 + ':' + c1 + ':' + c2;
     let acc = this._sums.get(key);
     if (!acc) this._sums.set(key, (acc = { totals: [], err: null, errRow: Infinity }));

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Tarvel needs on Debian (as root), then the npm packages.
 # LibreOffice Writer, Calc and Impress (without their windows) are the black-box oracle the file tests compare with.
+# clang and its runtime build the fuzz targets (libFuzzer).
 # Liberation's faces stand in, at the same measures, for Times New Roman, Arial and Courier New in documents.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,7 @@ packages=(
   build-essential cmake pkg-config git
   libbrotli-dev libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
   googletest libgtest-dev
+  clang libclang-rt-dev
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 woff-tools
   xvfb xauth xdotool imagemagick dbus dbus-bin
   chromium

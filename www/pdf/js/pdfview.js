@@ -1,14 +1,20 @@
 // The PDF page view: the pages one under another in a scrolling view, built for PDFs of thousands of
 // pages. Every page starts as an empty placeholder of its size; its layers (the drawn page and its
 // mark-ups) are made when it comes near the screen and taken away when it is far; near pages are found
-// by binary search over the pages' positions. Zoom, fitting the width, pinching, the current page.
+// by binary search over the pages' positions. Zoom, fitting the width, pinching, the current page; the
+// pages' selectable text, and points taken between the screen and a page's view space.
 // Loaded after the PDF engine, pdfdraw.js and pinch.js. Adds to window.ZQ:
-//   pdfView.create({scroller, marks(entry) → {mul, ann}, forms, onCurrent(i, n), onDrawn(i),
-//     onZoom(z, fitting)}) → view; forms false draws form fields with their appearances (a page without
-//     its own field overlay):
+//   pdfView.create({scroller, marks(entry) → {mul, ann}, forms, text, onCurrent(i, n), onDrawn(i),
+//     onZoom(z, fitting), onLayers(i), keep(i)}) → view; forms false draws form fields with their
+//     appearances (a page without its own field overlay); text true lays the page's text over it as
+//     selectable text; onLayers(i) runs when a page's layers are made; keep(i) true keeps a far page's
+//     layers (the page of the selected mark-up):
 //     build(pages) → promise          (re)builds the view for these page entries
 //     zoomTo(z, anchor), zoomIn(), zoomOut(), fit(), zoom(), fitting()
-//     current(), count(), goTo(i), redrawMarks(i)
+//     current(), count(), goTo(i), redrawMarks(i), redrawAll()
+//     entry(i), size(i) → {w, h} view space;  layers(i) → {el, leaf, ui, text} or null when not made
+//     pageAt(clientX, clientY) → the index of the page under a screen point, or -1
+//     toView(i, clientX, clientY) → [x, y];  toScreen(i, x, y) → [clientX, clientY]
 //     shown(entry, size) → {w, h}   a page's shown size in points (its crop, turned by its rotation)
 //     near(top, height, tops, heights) → {from, to}   (pure; exposed for its tests)
 (function () {
@@ -113,6 +119,12 @@
       s.top = (box.h / 2 - cy) + 'px';
       s.transformOrigin = cx + 'px ' + cy + 'px';
       s.transform = turnOf(v.entry) ? 'rotate(' + turnOf(v.entry) + 'deg)' : '';
+      var tlw = v.text && v.text.parentNode;
+      if (tlw) {
+        tlw.style.width = v.size.w + 'px';
+        tlw.style.height = v.size.h + 'px';
+        tlw.style.transform = 'scale(' + Z + ')';
+      }
     }
 
     // Every page's box at the zoom, one under another and centred; keeps the tops and heights.
@@ -197,12 +209,40 @@
       var box = '0 0 ' + v.size.w + ' ' + v.size.h;
       leaf.innerHTML = '<canvas class="pv-canvas"></canvas>' +
         '<svg class="pv-mul" viewBox="' + box + '" preserveAspectRatio="none" aria-hidden="true">' + marks.mul + '</svg>' +
-        '<svg class="pv-ann" viewBox="' + box + '" preserveAspectRatio="none" aria-hidden="true">' + marks.ann + '</svg>';
+        '<svg class="pv-ann" viewBox="' + box + '" preserveAspectRatio="none" aria-hidden="true">' + marks.ann + '</svg>' +
+        (opts.text ? '<div class="pv-tlw"><div class="textLayer"></div></div>' : '') +
+        '<svg class="pv-ui" viewBox="' + box + '" preserveAspectRatio="none" aria-hidden="true"></svg>';
       v.clip.appendChild(leaf);
       v.leaf = leaf;
       v.canvas = leaf.firstChild;
+      v.ui = leaf.querySelector('.pv-ui');
+      v.text = leaf.querySelector('.textLayer');
+      v.textMade = false;
       placeSheet(v);
       checkSize(v);
+      if (opts.onLayers) opts.onLayers(v.index);
+    }
+
+    // The page's text at scale 1, transparent and selectable, in a wrapper scaled by the zoom; a page
+    // taken away meanwhile gets nothing, and a failure lets the next time near try again.
+    function makeText(v) {
+      if (!v.text || v.textMade || v.entry.s == null) return;
+      v.textMade = true;
+      var layer = v.text;
+      Promise.all([P.page(v.entry.s, v.entry.i), P.text(v.entry.s, v.entry.i)]).then(function (got) {
+        if (v.text !== layer) return null;
+        var task = P.lib.renderTextLayer({ textContentSource: got[1], container: layer, viewport: got[0].getViewport({ scale: 1 }) });
+        return task.promise.then(function () {
+          var end = document.createElement('div');
+          end.className = 'endOfContent';
+          layer.appendChild(end);
+        });
+      }).catch(function () {
+        if (v.text === layer) {
+          layer.textContent = '';
+          v.textMade = false;
+        }
+      });
     }
 
     function release(v) {
@@ -223,6 +263,8 @@
       v.leaf = null;
       v.clip = null;
       v.canvas = null;
+      v.ui = null;
+      v.text = null;
     }
 
     function redrawMarks(i) {
@@ -231,6 +273,48 @@
       var marks = opts.marks(v.entry);
       v.leaf.querySelector('.pv-mul').innerHTML = marks.mul;
       v.leaf.querySelector('.pv-ann').innerHTML = marks.ann;
+    }
+
+    function redrawAll() {
+      views.forEach(function (v, i) { redrawMarks(i); });
+    }
+
+    // ---- points between the screen and a page ----
+
+    // The page's box on screen has the centre of its shown part at its middle, turned by the added
+    // rotation: a screen point is taken from that middle, turned back and scaled to points.
+    function shownCentre(v) {
+      var c = Array.isArray(v.entry.c) && v.entry.c[2] > 0 && v.entry.c[3] > 0 ? v.entry.c : [0, 0, v.size.w, v.size.h];
+      return [c[0] + c[2] / 2, c[1] + c[3] / 2];
+    }
+
+    function toView(i, cx, cy) {
+      var v = views[i];
+      var r = v.el.getBoundingClientRect();
+      var dx = cx - (r.left + r.width / 2);
+      var dy = cy - (r.top + r.height / 2);
+      var a = -turnOf(v.entry) * Math.PI / 180;
+      var c = shownCentre(v);
+      return [c[0] + (dx * Math.cos(a) - dy * Math.sin(a)) / Z, c[1] + (dx * Math.sin(a) + dy * Math.cos(a)) / Z];
+    }
+
+    function toScreen(i, x, y) {
+      var v = views[i];
+      var r = v.el.getBoundingClientRect();
+      var c = shownCentre(v);
+      var dx = (x - c[0]) * Z;
+      var dy = (y - c[1]) * Z;
+      var a = turnOf(v.entry) * Math.PI / 180;
+      return [r.left + r.width / 2 + dx * Math.cos(a) - dy * Math.sin(a), r.top + r.height / 2 + dx * Math.sin(a) + dy * Math.cos(a)];
+    }
+
+    function pageAt(cx, cy) {
+      if (!views.length) return -1;
+      var r = inner.getBoundingClientRect();
+      var y = cy - r.top;
+      var k = Math.max(0, firstWhere(views.length, function (i) { return tops[i] > y; }) - 1);
+      var box = views[k].el.getBoundingClientRect();
+      return cx >= box.left && cx <= box.right && cy >= box.top && cy <= box.bottom ? k : -1;
     }
 
     // ---- drawing ----
@@ -313,10 +397,13 @@
         }
       });
       views.forEach(function (v, k) {
-        if (v.leaf && (k < keep.from || k > keep.to)) dropLayers(v);
+        if (v.leaf && (k < keep.from || k > keep.to) && !(opts.keep && opts.keep(k))) dropLayers(v);
       });
       nearSet = next;
-      Object.keys(nearSet).forEach(function (k) { makeLayers(views[k]); });
+      Object.keys(nearSet).forEach(function (k) {
+        makeLayers(views[k]);
+        makeText(views[k]);
+      });
       schedule();
     }
 
@@ -456,6 +543,16 @@
       count: function () { return views.length; },
       goTo: goTo,
       redrawMarks: redrawMarks,
+      redrawAll: redrawAll,
+      entry: function (i) { return views[i] && views[i].entry; },
+      size: function (i) { return views[i] && views[i].size; },
+      layers: function (i) {
+        var v = views[i];
+        return v && v.leaf ? { el: v.el, leaf: v.leaf, ui: v.ui, text: v.text } : null;
+      },
+      pageAt: pageAt,
+      toView: toView,
+      toScreen: toScreen,
     };
   }
 

@@ -91,9 +91,76 @@ function pngOf(w, h, colour) {
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', ihdr), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
+// A fresh profile whose store holds the given presentations ([{rec, deck, images}]), on the list page.
+async function profileWithDecks(profiles, items, { kv = [], setup } = {}) {
+  const { context, page } = await profiles.fresh(null, async (c) => {
+    await c.addInitScript(() => localStorage.setItem('zq-samples', '1'));
+    if (setup) await setup(c);
+  });
+  await page.goto(profiles.base + '/slides/index.html');
+  await page.waitForFunction(() => window.ZQ && ZQ.slideList);
+  await page.evaluate(async ([list, kv]) => {
+    for (const it of list) {
+      await ZQ.db.put('docs', it.rec);
+      await ZQ.db.put('decks', { k: it.rec.id, deck: it.deck, images: it.images || {} });
+    }
+    for (const r of kv) await ZQ.db.put('kv', r);
+  }, [items, kv]);
+  return { context, page };
+}
+
+// The editor open on one stored deck.
+async function editDeck(profiles, deck, opts = {}) {
+  const id = opts.id || 'ddeck';
+  const got = await profileWithDecks(profiles, [{ rec: listRecord(id, deck), deck, images: opts.images }], opts);
+  await openEditor(got.page, profiles.base, id);
+  return Object.assign(got, { id });
+}
+
+// Where a point of the slide (in slide units) is on the screen, and the stage's scale.
+function stagePoint(page, x, y) {
+  return page.evaluate(([x, y]) => {
+    const r = document.getElementById('stageSlide').getBoundingClientRect();
+    return { x: r.left + x * ZQSlides.scale, y: r.top + y * ZQSlides.scale, scale: ZQSlides.scale };
+  }, [x, y]);
+}
+
+// A handle of the selection frame: its middle on the screen.
+async function handlePoint(page, name) {
+  const box = await page.locator('.selframe .sel-h[data-h="' + name + '"]').boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// Presses at `from` (screen) and moves in steps by (dx, dy) screen pixels; `during` runs before the release.
+async function dragBy(page, from, dx, dy, { steps = 6, keys = [], during } = {}) {
+  await page.mouse.move(from.x, from.y);
+  for (const k of keys) await page.keyboard.down(k);
+  await page.mouse.down();
+  for (let i = 1; i <= steps; i++) await page.mouse.move(from.x + dx * i / steps, from.y + dy * i / steps);
+  if (during) await during();
+  await page.mouse.up();
+  for (const k of keys) await page.keyboard.up(k);
+}
+
+// The selected element's record, or the one with the given id on the current slide.
+function element(page, id) {
+  return page.evaluate((id) => {
+    const el = id ? ZQSlides.deck.slides[ZQSlides.cur].els.find((e) => e.id === id) : ZQSlides.selected();
+    return el ? JSON.parse(JSON.stringify(el)) : null;
+  }, id || null);
+}
+
+async function saved(page) {
+  await page.click('#bSave');
+  await page.waitForFunction(() => /^Saved \d/.test(document.getElementById('state').textContent));
+}
+
 // The titles of the deck's slides, as the editor holds them.
 function titles(page) {
   return page.evaluate(() => ZQSlides.deck.slides.map((s) => (s.els[0] && s.els[0].html ? s.els[0].html.replace(/<[^>]+>/g, '') : '')));
 }
 
-module.exports = { startProfiles, readStore, THEME, textBox, deckOf, listRecord, ready, openEditor, state, toastSays, record, titles, pngOf };
+module.exports = {
+  startProfiles, readStore, THEME, textBox, deckOf, listRecord, ready, openEditor, state, toastSays, record, titles, pngOf,
+  profileWithDecks, editDeck, stagePoint, handlePoint, dragBy, element, saved,
+};

@@ -1,13 +1,16 @@
 // Changing the deck in the editor: every change runs through mutate() as one undo step and is drawn and
 // saved; undo and redo; the slide operations (a new slide from a layout, duplicate, delete, move up and
-// down); going from slide to slide; the New slide menu with its layout previews; and the keyboard.
+// down, dragging thumbnails); going from slide to slide; the New slide menu with its layout previews; and
+// the keyboard (the selected element's keys are elements.js's, the keys while typing typing.js's).
 // Loaded after the engine, stage.js, menus.js and saving.js. Adds to window.ZQSlides:
 //   mutate(op, light)   ends any editing, takes an undo entry, runs op(), redraws, saves
 //   pushUndo(), dropUndo(), undo(), redo(), canUndo(), canRedo()
-//   ACT                 action name → function, run by buttons carrying data-act
-//   goTo(i), redrawAll(), insertSlide(slide)
-//   endEditing          ends typing or cell editing (later scripts set it; nothing to end yet)
-//   bindEditing()       the buttons, the New slide menu, the thumbnails' clicks and the keyboard
+//   ACT                 action name → function, run by buttons carrying data-act (given the button)
+//   goTo(i), redrawAll(), redrawLight(), insertSlide(slide), moveSlideTo(from, to)
+//   endEditing          ends typing or cell editing (typing.js sets it)
+//   bindEditing()       the buttons, the New slide menu, the thumbnails' clicks and drags, and the keyboard;
+//                       then the stage's own scripts loaded after this one (selection, elements, typing,
+//                       text tools, notes) bind theirs
 (function () {
   'use strict';
   var S = window.ZQSlides;
@@ -54,6 +57,7 @@
     S.cur = Math.max(0, Math.min(was.cur, S.deck.slides.length - 1));
     S.selId = null;
     redrawAll();
+    if (S.renderNotes) S.renderNotes();
     S.save();
   }
 
@@ -73,16 +77,22 @@
 
   // ---- drawing after a change ----
 
+  function panels() {
+    if (S.renderInspector) S.renderInspector();
+    if (S.updateToolbar) S.updateToolbar();
+  }
+
   function redrawLight() {
     S.renderStage();
     S.redrawThumb(S.cur);
-    if (S.renderInspector) S.renderInspector();
+    panels();
+    showUndo();
   }
 
   function redrawAll() {
     S.renderStage();
     S.renderThumbs();
-    if (S.renderInspector) S.renderInspector();
+    panels();
     showUndo();
   }
 
@@ -105,7 +115,8 @@
     S.cur = Math.max(0, Math.min(i, n - 1));
     S.renderStage();
     S.markCurrent();
-    if (S.renderInspector) S.renderInspector();
+    panels();
+    if (S.renderNotes) S.renderNotes();
     var li = $('thumbs').children[S.cur];
     if (li && li.scrollIntoView) li.scrollIntoView({ block: 'nearest' });
   }
@@ -136,15 +147,78 @@
     ZQ.toast(DELETED);
   }
 
-  function moveSlide(step) {
-    var to = S.cur + step;
-    if (to < 0 || to >= S.deck.slides.length) return;
+  function moveSlideTo(from, to) {
+    var n = S.deck.slides.length;
+    if (from === to || from < 0 || to < 0 || from >= n || to >= n) return;
     mutate(function () {
       var slides = S.deck.slides;
-      var moved = slides.splice(S.cur, 1)[0];
-      slides.splice(to, 0, moved);
+      slides.splice(to, 0, slides.splice(from, 1)[0]);
       S.cur = to;
+      S.selId = null;
     });
+  }
+
+  function moveSlide(step) {
+    moveSlideTo(S.cur, S.cur + step);
+  }
+
+  // ---- dragging thumbnails ----
+
+  var DRAG_PX = 5;
+  var thumbDrag = null; // {from, x, y, id, on, mark}
+  var dragged = false;
+
+  function dropMark(e) {
+    var hit = document.elementFromPoint(e.clientX, e.clientY);
+    var li = hit && hit.closest ? hit.closest('#thumbs .thumb') : null;
+    if (!li) return null;
+    var r = li.getBoundingClientRect();
+    var sideways = window.innerWidth <= 899;
+    var after = sideways ? e.clientX > r.left + r.width / 2 : e.clientY > r.top + r.height / 2;
+    return { li: li, i: Array.prototype.indexOf.call($('thumbs').children, li), after: after };
+  }
+
+  function showMark(mark) {
+    Array.prototype.forEach.call($('thumbs').querySelectorAll('.drop-before, .drop-after'), function (li) {
+      li.classList.remove('drop-before', 'drop-after');
+    });
+    if (mark) mark.li.classList.add(mark.after ? 'drop-after' : 'drop-before');
+  }
+
+  function bindThumbDrag() {
+    var list = $('thumbs');
+    list.addEventListener('pointerdown', function (e) {
+      var li = e.target.closest('.thumb');
+      if (!li || e.button !== 0 || !e.isPrimary) return;
+      thumbDrag = { from: Array.prototype.indexOf.call(list.children, li), x: e.clientX, y: e.clientY, id: e.pointerId, on: false, mark: null };
+    });
+    list.addEventListener('pointermove', function (e) {
+      if (!thumbDrag || e.pointerId !== thumbDrag.id) return;
+      if (!thumbDrag.on) {
+        if (Math.hypot(e.clientX - thumbDrag.x, e.clientY - thumbDrag.y) < DRAG_PX) return;
+        thumbDrag.on = true;
+        list.setPointerCapture(e.pointerId);
+        list.classList.add('dragging');
+      }
+      thumbDrag.mark = dropMark(e);
+      showMark(thumbDrag.mark);
+    });
+    function end(e, drop) {
+      if (!thumbDrag || e.pointerId !== thumbDrag.id) return;
+      var d = thumbDrag;
+      thumbDrag = null;
+      showMark(null);
+      list.classList.remove('dragging');
+      if (!d.on) return;
+      dragged = true;
+      setTimeout(function () { dragged = false; }, 0);
+      if (!drop || !d.mark) return;
+      var to = d.mark.i + (d.mark.after ? 1 : 0);
+      if (to > d.from) to -= 1;
+      moveSlideTo(d.from, to);
+    }
+    list.addEventListener('pointerup', function (e) { end(e, true); });
+    list.addEventListener('pointercancel', function (e) { end(e, false); });
   }
 
   // ---- the New slide menu ----
@@ -223,7 +297,22 @@
     if (k === '=' || k === '+') return S.stepZoom(1);
     if (k === '-' || k === '_') return S.stepZoom(-1);
     if (k === '0') return S.stepZoom(0);
+    // Without the system clipboard's interface no paste event comes: the element clipboard is used here.
+    if (k === 'v' && S.selId == null && !navigator.clipboard && S.clip && S.clip()) return S.pasteElement();
     return false;
+  }
+
+  // The show's keys: F5 from the first slide, Shift+F5 or Ctrl+Enter from this one, Alt+F5 or
+  // Ctrl+Alt+Enter the presenter view (once the slideshow script has set S.present).
+  function showKey(e) {
+    if (!S.present) return false;
+    var ctrl = e.ctrlKey || e.metaKey;
+    var enter = e.key === 'Enter' && ctrl && !e.shiftKey;
+    if ((e.key === 'F5' && e.altKey && !ctrl) || (enter && e.altKey)) S.present('pv', S.cur);
+    else if ((e.key === 'F5' && e.shiftKey && !ctrl && !e.altKey) || (enter && !e.altKey && !inField(e.target))) S.present('show', S.cur);
+    else if (e.key === 'F5' && !e.shiftKey && !ctrl && !e.altKey) S.present('show', 0);
+    else return false;
+    return true;
   }
 
   function slideKey(e) {
@@ -244,6 +333,10 @@
     if (!S.deck || S.showing || e.defaultPrevented) return;
     if (e.key === 'Escape' && ZQ.ui.closeTop()) {
       e.preventDefault();
+    } else if (showKey(e)) {
+      e.preventDefault();
+    } else if (S.elementKey && S.elementKey(e)) {
+      e.preventDefault();
     } else if ((e.ctrlKey || e.metaKey) && !e.altKey) {
       if (commandKey(e) !== false) e.preventDefault();
     } else if (!e.ctrlKey && !e.metaKey && !e.altKey && slideKey(e)) {
@@ -261,8 +354,13 @@
     $('bNewSlide').addEventListener('click', function () { newSlideMenu(this); });
     $('thumbs').addEventListener('click', function (e) {
       var li = e.target.closest('.thumb');
-      if (li) goTo(Array.prototype.indexOf.call(this.children, li));
+      if (li && !dragged) goTo(Array.prototype.indexOf.call(this.children, li));
     });
+    $('thumbs').addEventListener('dblclick', function (e) {
+      var li = e.target.closest('.thumb');
+      if (li && S.present) S.present('show', Array.prototype.indexOf.call(this.children, li));
+    });
+    bindThumbDrag();
     $('thumbs').addEventListener('keydown', function (e) {
       var li = e.target.closest('.thumb');
       if (li && (e.key === 'Enter' || e.key === ' ')) {
@@ -275,6 +373,9 @@
       if (e.target.closest('button')) e.preventDefault();
     });
     document.addEventListener('keydown', onKey);
+    ['bindSelection', 'bindElements', 'bindTyping', 'bindTextTools', 'bindNotes'].forEach(function (b) {
+      if (S[b]) S[b]();
+    });
     showUndo();
   }
 
@@ -289,7 +390,9 @@
     ACT: ACT,
     goTo: goTo,
     insertSlide: insertSlide,
+    moveSlideTo: moveSlideTo,
     redrawAll: redrawAll,
+    redrawLight: redrawLight,
     bindEditing: bind,
   });
 })();

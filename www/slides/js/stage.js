@@ -5,7 +5,8 @@
 // Loaded after draw.js and pinch.js; the page holds #stageArea > #stageBox, #zoomChip (#bZOut, #zoomPct,
 // #bZIn) and #thumbs. Adds to window.ZQSlides:
 //   scale, zoom                   the stage's scale (fit × zoom) and the person's zoom (1..6)
-//   renderStage(), fitStage()     draw the current slide; fit it to the area again
+//   renderStage(), fitStage()     draw the current slide (with #selLayer over it for the selection frame);
+//                                 fit both to the area again
 //   setZoom(z, at)                zoom keeping the slide point under `at` ({x, y} in the page) in place
 //   stepZoom(dir)                 ×1.25 (dir 1), ÷1.25 (dir −1) or the whole slide (0)
 //   renderThumbs(), redrawThumb(i), thumbSoon(i), markCurrent(), thumbsDrawn() → a promise
@@ -42,9 +43,17 @@
     var box = $('stageBox');
     var slide = S.renderSlide(deck.slides[S.cur], 'edit');
     slide.id = 'stageSlide';
-    box.replaceChildren(slide);
+    // The selection frame and the guides sit on a layer of their own over the slide, so handles at the
+    // slide's edge are not cut off with the slide's overflow.
+    var layer = document.createElement('div');
+    layer.id = 'selLayer';
+    layer.className = 'sel-layer';
+    layer.style.width = deck.w + 'px';
+    layer.style.height = deck.h + 'px';
+    box.replaceChildren(slide, layer);
     fitStage();
     if (S.afterStage) S.afterStage(slide);
+    if (S.drawSelection) S.drawSelection();
   }
 
   function fitStage() {
@@ -61,6 +70,8 @@
     box.style.width = deck.w * S.scale + 'px';
     box.style.height = deck.h * S.scale + 'px';
     slide.style.transform = 'scale(' + S.scale + ')';
+    var layer = $('selLayer');
+    if (layer) layer.style.transform = 'scale(' + S.scale + ')';
     box.style.setProperty('--hs', 10 / S.scale + 'px');
     showZoom();
   }
@@ -119,7 +130,7 @@
     var area = $('stageArea');
     var pan = null;
     area.addEventListener('pointerdown', function (e) {
-      if (e.button !== 0 || S.zoom <= ZOOM_MIN || e.target.closest('.el:not(.decor)') || e.target.closest('#zoomChip')) return;
+      if (e.button !== 0 || S.zoom <= ZOOM_MIN || e.target.closest('.el:not(.decor), .sel-h, #zoomChip')) return;
       pan = { x: e.clientX, y: e.clientY, left: area.scrollLeft, top: area.scrollTop, id: e.pointerId };
       area.setPointerCapture(e.pointerId);
     });

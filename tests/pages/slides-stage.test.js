@@ -1,0 +1,270 @@
+'use strict';
+// The presentation editor's stage worked with the mouse and keyboard: inserting shapes, moving with
+// snapping and its guide, resizing from a corner with and without Shift, rotating, stacking order, the
+// element clipboard, nudging, deleting, pictures, each step undone in turn; the selection frame; slides
+// dragged in the thumbnail list; speaker notes; themes.
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startProfiles, deckOf, editDeck, stagePoint, handlePoint, dragBy, element, saved, record, toastSays, titles, pngOf, textBox } =
+  require('./slides-kit.js');
+
+let profiles;
+before(async () => { profiles = await startProfiles(); });
+after(() => profiles && profiles.close());
+
+const blankDeck = (name) => ({ name, w: 960, h: 540, theme: deckOf('x', []).theme, slides: [{ id: 's0', bg: null, bgImage: null, els: [] }] });
+
+async function addShape(page, kind) {
+  await page.click('#bShape');
+  await page.click('.shape-pick[data-kind="' + kind + '"]');
+  return element(page);
+}
+
+const near = (a, b, what) => assert.ok(Math.abs(a - b) <= 0.25, what + ': ' + a + ' is not ' + b);
+const els = (page) => page.evaluate(() => ZQSlides.deck.slides[ZQSlides.cur].els.map((e) => e.id));
+
+test('a shape is inserted, moved, snapped to the slide centre with a guide, resized, rotated and brought to front; undo takes each back', async () => {
+  const { context, page } = await editDeck(profiles, blankDeck('Shapes'));
+  const states = [];
+  const remember = async () => states.push(await page.evaluate(() => JSON.stringify(ZQSlides.deck.slides[0].els)));
+
+  const rect = await addShape(page, 'rect');
+  assert.deepEqual([rect.kind, rect.x, rect.y, rect.w, rect.h, rect.fill], ['rect', 380, 210, 200, 120, 'accent'], 'centred, accent-filled');
+  assert.equal(await page.locator('.selframe .sel-h').count(), 9, 'eight resize handles and the rotation handle');
+  await remember();
+
+  // A plain move: 200 units left, 100 down (no line of the slide near any edge or the middle).
+  const start = await stagePoint(page, 480, 270);
+  await dragBy(page, start, -200 * start.scale, 100 * start.scale);
+  let el = await element(page);
+  near(el.x, 180, 'x');
+  near(el.y, 310, 'y');
+  assert.equal(await page.locator('.guide').count(), 0, 'no guide after the drag');
+  await remember();
+
+  // Left edge 3 units right of the slide's centre line: it snaps there, a vertical guide shows while dragging.
+  const grip = await stagePoint(page, 280, 370);
+  let guides = null;
+  await dragBy(page, grip, 303 * start.scale, 0, {
+    during: async () => { guides = await page.locator('.guide.v').evaluateAll((g) => g.map((n) => n.style.left)); },
+  });
+  el = await element(page);
+  assert.equal(el.x, 480, 'snapped to the centre line');
+  assert.deepEqual(guides, ['480px']);
+  await remember();
+
+  // With Alt held the same drag does not snap.
+  const again = await stagePoint(page, 580, 370);
+  await dragBy(page, again, -303 * start.scale, 0, { keys: ['Alt'] });
+  await dragBy(page, await stagePoint(page, 277, 370), 306 * start.scale, 0, { keys: ['Alt'] });
+  el = await element(page);
+  near(el.x, 483, 'Alt turns snapping off');
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  assert.equal((await element(page, rect.id)).x, 480);
+
+  // A corner with Shift keeps the ratio (the side that changed more leads); without it, it does not.
+  const inside = await stagePoint(page, 490, 380);
+  await page.mouse.click(inside.x, inside.y);
+  await dragBy(page, await handlePoint(page, 'se'), 100 * start.scale, 10 * start.scale, { keys: ['Shift'] });
+  el = await element(page);
+  near(el.w, 300, 'w');
+  near(el.h, 180, 'h with the ratio kept');
+  await remember();
+  await dragBy(page, await handlePoint(page, 'nw'), -50 * start.scale, 20 * start.scale);
+  el = await element(page);
+  near(el.w, 350, 'w from the west side');
+  near(el.h, 160, 'h, the ratio not kept');
+  near(el.x, 430, 'the east side stays');
+  near(el.y, 330, 'the south side stays');
+  await remember();
+
+  // Rotation: 92° rounds to the right angle, 95° stays, 97° with Shift goes to the nearest 15°.
+  for (const [deg, shift, want] of [[92, false, 90], [95, false, 95], [97, true, 90]]) {
+    const now = await element(page);
+    const c = await stagePoint(page, now.x + now.w / 2, now.y + now.h / 2);
+    const a = (deg - 90) * Math.PI / 180;
+    const h = await handlePoint(page, 'rot');
+    await dragBy(page, h, c.x + 150 * Math.cos(a) - h.x, c.y + 150 * Math.sin(a) - h.y, { keys: shift ? ['Shift'] : [] });
+    assert.equal((await element(page)).rot, want, deg + '° ' + (shift ? 'with' : 'without') + ' Shift');
+    await remember();
+  }
+  const shot = await page.locator('#stageBox').screenshot({ path: 'test-results/slides-rotated-selected.png' });
+  assert.ok(shot.length > 1000);
+  assert.equal(await page.locator('.selframe').evaluate((f) => f.style.transform), 'rotate(90deg)', 'the frame turns with it');
+
+  // A second shape is on top; the first is brought to front from the inspector.
+  const oval = await addShape(page, 'ellipse');
+  assert.deepEqual(await els(page), [rect.id, oval.id]);
+  await remember();
+  const clear = await stagePoint(page, 650, 500);  // inside the turned rectangle, clear of the oval
+  await page.mouse.click(clear.x, clear.y);
+  assert.equal(await page.evaluate(() => ZQSlides.selId), rect.id);
+  await page.click('#inspector [data-act="toFront"]');
+  assert.deepEqual(await els(page), [oval.id, rect.id]);
+  await remember();
+
+  // Each undo takes one step back, in order.
+  for (let i = states.length - 2; i >= 0; i--) {
+    await page.keyboard.press('Control+z');
+    assert.equal(await page.evaluate(() => JSON.stringify(ZQSlides.deck.slides[0].els)), states[i], 'undo to state ' + i);
+  }
+  await page.keyboard.press('Control+z');
+  assert.deepEqual(await els(page), [], 'back to the empty slide');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('the element clipboard: three pastes cascade 16 units apart; nudges move 1 and 10 units, one undo each; Delete and Esc', async () => {
+  const { context, page } = await editDeck(profiles, blankDeck('Clip'));
+  const star = await addShape(page, 'star5');
+  await page.keyboard.press('Control+c');
+  for (let i = 0; i < 3; i++) await page.keyboard.press('Control+v');
+  const all = await page.evaluate(() => ZQSlides.deck.slides[0].els.map((e) => [e.kind, e.x, e.y]));
+  assert.deepEqual(all, [['star5', 380, 210], ['star5', 396, 226], ['star5', 412, 242], ['star5', 428, 258]]);
+  assert.equal(new Set(await els(page)).size, 4, 'each copy has its own id');
+  assert.equal((await element(page)).x, 428, 'the last paste is selected');
+
+  await page.keyboard.press('Shift+ArrowRight');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.deepEqual([(await element(page)).x, (await element(page)).y], [438, 260]);
+  await page.keyboard.press('Control+z');
+  assert.equal((await element(page, (await els(page))[3])).y, 259, 'one press undone');
+  await page.keyboard.press('Control+z');
+  await page.keyboard.press('Control+z');
+  assert.equal((await element(page, (await els(page))[3])).x, 428);
+
+  const corner = await stagePoint(page, 390, 215);  // the original's corner, clear of the copies
+  await page.mouse.click(corner.x, corner.y);
+  assert.equal(await page.evaluate(() => ZQSlides.selId), star.id);
+  await page.keyboard.press('Control+x');
+  assert.equal((await els(page)).length, 3, 'cut takes it away');
+  await page.keyboard.press('Control+v');
+  assert.deepEqual((await element(page)).x, 396, 'and pastes it back 16 units on');
+  await page.keyboard.press('Control+d');
+  assert.deepEqual([(await element(page)).x, (await els(page)).length], [412, 5], 'Ctrl+D duplicates 16 units on');
+  await page.keyboard.press('Delete');
+  assert.equal((await els(page)).length, 4);
+  assert.equal(await page.evaluate(() => ZQSlides.selId), null);
+  const left = await stagePoint(page, 400, 230);
+  await page.mouse.click(left.x, left.y);
+  assert.equal(await page.locator('.selframe').count(), 1);
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('.selframe').count(), 0, 'Esc deselects');
+  assert.equal(await page.locator('.ins-hd b').textContent(), 'Slide 1', 'the slide panel is back');
+  await context.close();
+});
+
+test('lines get end handles: Shift keeps a dragged end on 45°; a short drag on a selected text box starts typing', async () => {
+  const deck = blankDeck('Lines');
+  deck.slides[0].els.push(textBox('tb', '<div class="p">Words</div>', { x: 100, y: 60, w: 300, h: 60 }));
+  const { context, page } = await editDeck(profiles, deck);
+  const line = await addShape(page, 'line');
+  assert.deepEqual([line.x, line.y, line.w, line.h], [360, 270, 240, 0]);
+  assert.deepEqual(await page.locator('.selframe .sel-h').evaluateAll((hs) => hs.map((h) => h.getAttribute('data-h'))), ['a', 'b']);
+  const s = (await stagePoint(page, 0, 0)).scale;
+  await dragBy(page, await handlePoint(page, 'b'), -100 * s, 130 * s, { keys: ['Shift'] });
+  const el = await element(page);
+  // From (360, 270) to about (500, 400): the nearest 45° keeps the length along the diagonal.
+  const len = Math.hypot(140, 130);
+  near(el.w, Math.round(len / Math.SQRT2 * 10) / 10, 'w');
+  near(el.h, Math.round(len / Math.SQRT2 * 10) / 10, 'h');
+  assert.equal(!!el.flipH || !!el.flipV, false, 'start stays top left');
+  await dragBy(page, await handlePoint(page, 'a'), 300 * s, 0);
+  assert.equal((await element(page)).flipH, true, 'the start now lies right of the end');
+
+  const box = await stagePoint(page, 200, 90);
+  await page.mouse.click(box.x, box.y);
+  assert.equal(await page.evaluate(() => ZQSlides.typingId()), null, 'the first press selects');
+  await dragBy(page, box, 2, 0, { steps: 2 });
+  assert.equal(await page.evaluate(() => ZQSlides.typingId()), 'tb', 'a 2-pixel drag is a second tap: typing');
+  assert.equal((await element(page, 'tb')).x, 100, 'and did not move it');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => [ZQSlides.typingId(), ZQSlides.selId].join()), ',tb', 'Esc stops typing, the box stays selected');
+  await page.keyboard.press('Control+z');
+  assert.equal((await element(page, line.id)).flipH, undefined, 'typing nothing left no undo step behind');
+  await context.close();
+});
+
+test('pictures: chosen, not-a-picture refused, corner resize keeps proportions unless Shift, Original proportions, Set as background', async () => {
+  const { context, page } = await editDeck(profiles, blankDeck('Pictures'));
+  const png = pngOf(400, 200, (x) => [x % 256, 90, 160]);
+  await page.setInputFiles('#picIn', { name: 'wide.png', mimeType: 'image/png', buffer: png });
+  await page.waitForFunction(() => ZQSlides.selected() && ZQSlides.selected().type === 'image');
+  let pic = await element(page);
+  // k = min(1, 576 / 400, 324 / 200) = 1: its own size, centred.
+  assert.deepEqual([pic.x, pic.y, pic.w, pic.h], [280, 170, 400, 200]);
+  assert.equal(await page.locator('.ins-hd b').textContent(), 'Picture');
+
+  await page.setInputFiles('#picIn', { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('hello') });
+  assert.equal(await toastSays(page, 'That file is not a picture.'), 'That file is not a picture.');
+
+  const s = (await stagePoint(page, 0, 0)).scale;
+  await dragBy(page, await handlePoint(page, 'se'), 100 * s, 0);
+  pic = await element(page);
+  near(pic.w, 500, 'w');
+  near(pic.h, 250, 'a picture keeps its proportions');
+  await dragBy(page, await handlePoint(page, 'se'), 0, 50 * s, { keys: ['Shift'] });
+  pic = await element(page);
+  near(pic.w, 500, 'w with Shift');
+  near(pic.h, 300, 'with Shift it does not');
+  await page.click('#inspector [data-act="natSize"]');
+  await page.waitForFunction(() => ZQSlides.selected().h === 250);
+  await page.click('#inspector [data-act="imgBg"]');
+  const slide = await page.evaluate(() => ZQSlides.deck.slides[0]);
+  assert.deepEqual([slide.els.length, slide.bgImage], [0, pic.src], 'the picture became the background');
+  await context.close();
+});
+
+test('slides dragged in the list move there; speaker notes are typed, kept per slide and stored; a theme is chosen and undone', async () => {
+  const { context, page, id } = await editDeck(profiles, deckOf('Order', ['A', 'B', 'C', 'D']));
+  const thumb = (i) => page.locator('#thumbs .thumb').nth(i).boundingBox();
+  const first = await thumb(0);
+  const last = await thumb(3);
+  await dragBy(page, { x: first.x + first.width / 2, y: first.y + 20 }, 0, last.y + last.height * 0.75 - first.y - 20, {
+    during: async () => assert.equal(await page.locator('.thumb.drop-after').count(), 1, 'a line after the last thumbnail'),
+  });
+  assert.deepEqual(await titles(page), ['B', 'C', 'D', 'A']);
+  assert.equal(await page.evaluate(() => ZQSlides.cur), 3, 'the moved slide is current');
+  const third = await thumb(2);
+  const top = await thumb(0);
+  await dragBy(page, { x: third.x + third.width / 2, y: third.y + 20 }, 0, top.y + 5 - third.y - 20);
+  assert.deepEqual(await titles(page), ['D', 'B', 'C', 'A']);
+  await page.keyboard.press('Control+z');
+  assert.deepEqual(await titles(page), ['B', 'C', 'D', 'A']);
+
+  await page.locator('#thumbs .thumb').nth(1).click();
+  await page.click('#notes');
+  await page.keyboard.type('Say hello');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('then go');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => document.activeElement.id), '', 'Esc leaves the notes');
+  await page.keyboard.press('PageDown');
+  assert.equal(await page.inputValue('#notes'), '', 'the next slide has none');
+  await page.keyboard.press('PageUp');
+  assert.equal(await page.inputValue('#notes'), 'Say hello\nthen go');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.evaluate(() => 'notes' in ZQSlides.deck.slides[1]), false, 'one undo takes the whole typing back');
+  await page.keyboard.press('Control+y');
+  await saved(page);
+  assert.equal((await record(page, 'decks', id)).deck.slides[1].notes, 'Say hello\nthen go');
+
+  await page.click('#bNotes');
+  assert.equal(await page.locator('#notesPane').isVisible(), false);
+  assert.equal(await page.evaluate(() => localStorage.getItem('zqNotesOpen')), '0');
+  await page.reload();
+  await page.waitForFunction(() => window.ZQSlides && ZQSlides.deck);
+  assert.equal(await page.locator('#notesPane').isVisible(), false, 'the choice is kept');
+  await page.click('#bNotes');
+
+  await page.click('.theme-card[data-theme="ember"]');
+  assert.equal(await page.evaluate(() => ZQSlides.deck.theme.key), 'ember');
+  assert.equal(await page.locator('#stageSlide').evaluate((n) => n.style.backgroundColor), 'rgb(42, 27, 23)');
+  assert.equal(await page.locator('.theme-card.on').getAttribute('data-theme'), 'ember');
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.evaluate(() => ZQSlides.deck.theme.key), 'harbor');
+  await page.screenshot({ path: 'test-results/slides-inspector-slide.png' });
+  await context.close();
+});

@@ -1,0 +1,345 @@
+// Selecting and arranging on the stage: the selection frame with its handles, a press on an element
+// (select it, move it, a second tap to type in it), the handles' drags (resize, rotate, a line's ends), the
+// snapping guides, double clicks, and a press outside the slide. While a drag runs only the dragged
+// element and the frame are drawn again; the rest of the stage follows when the pointer is let go.
+// Loaded after geometry.js, stage.js and edit.js; typing.js and elements.js (loaded later) set
+// S.startTyping, S.typingId, S.replacePicture. Adds to window.ZQSlides:
+//   select(id)            selects an element of the current slide (null: nothing), draws the frame
+//   selected() → the selected element record or null
+//   drawSelection()       draws the frame again (after the stage or the element changed)
+//   cancelDrag()          a drag in progress gives way (a pinch began): the element goes back
+//   hasText(el)           a box that carries text
+//   bindSelection()
+(function () {
+  'use strict';
+  var S = window.ZQSlides;
+  var DRAG_START_PX = 3;
+  var SNAP_PX = 6;
+  var HANDLES = ['nw', 'n', 'ne', 'e', 'se', 's', 'sw', 'w'];
+
+  var $ = function (id) { return document.getElementById(id); };
+  var drag = null;
+
+  function num(v) {
+    var n = Number(v);
+    return isFinite(n) ? n : 0;
+  }
+
+  function slideEls() {
+    var slide = S.deck && S.deck.slides[S.cur];
+    return (slide && slide.els) || [];
+  }
+
+  function elById(id) {
+    if (id == null) return null;
+    var els = slideEls();
+    for (var i = 0; i < els.length; i++) if (els[i] && els[i].id === id) return els[i];
+    return null;
+  }
+
+  function selected() {
+    return elById(S.selId);
+  }
+
+  function hasText(el) {
+    return !!el && el.type === 'shape' && el.html != null && el.kind !== 'line';
+  }
+
+  function isLine(el) {
+    return el.type === 'shape' && el.kind === 'line';
+  }
+
+  // ---- the frame ----
+
+  function div(cls) {
+    var d = document.createElement('div');
+    d.className = cls;
+    return d;
+  }
+
+  function handle(name, left, top) {
+    var h = div('sel-h h-' + name);
+    h.setAttribute('data-h', name);
+    h.style.left = left;
+    h.style.top = top;
+    return h;
+  }
+
+  var SPOT = {
+    nw: ['0%', '0%'], n: ['50%', '0%'], ne: ['100%', '0%'], e: ['100%', '50%'],
+    se: ['100%', '100%'], s: ['50%', '100%'], sw: ['0%', '100%'], w: ['0%', '50%'],
+  };
+
+  function frameFor(el) {
+    var f = div('selframe');
+    f.style.left = num(el.x) + 'px';
+    f.style.top = num(el.y) + 'px';
+    f.style.width = Math.max(num(el.w), 0) + 'px';
+    f.style.height = Math.max(num(el.h), 0) + 'px';
+    if (num(el.rot)) f.style.transform = 'rotate(' + num(el.rot) + 'deg)';
+    if (S.typingId && S.typingId() === el.id) f.classList.add('typing');
+    if (el.type === 'frame' || el.type === 'ghost') return f;
+    if (isLine(el) && !num(el.rot)) {
+      f.classList.add('line');
+      var ends = S.lineEnds(el);
+      f.appendChild(handle('a', (ends.a[0] - num(el.x)) + 'px', (ends.a[1] - num(el.y)) + 'px'));
+      f.appendChild(handle('b', (ends.b[0] - num(el.x)) + 'px', (ends.b[1] - num(el.y)) + 'px'));
+      return f;
+    }
+    HANDLES.forEach(function (h) { f.appendChild(handle(h, SPOT[h][0], SPOT[h][1])); });
+    if (el.type !== 'table' && el.type !== 'chart') {
+      f.appendChild(div('sel-stem'));
+      f.appendChild(handle('rot', '50%', '0%'));
+    }
+    return f;
+  }
+
+  function layer() {
+    return $('selLayer');
+  }
+
+  function drawSelection() {
+    var l = layer();
+    if (!l) return;
+    Array.prototype.forEach.call(l.querySelectorAll('.selframe'), function (n) { n.remove(); });
+    var el = selected();
+    if (!el) {
+      if (S.selId != null) S.selId = null;
+      return;
+    }
+    l.appendChild(frameFor(el));
+  }
+
+  function showGuides(gx, gy) {
+    var l = layer();
+    if (!l) return;
+    Array.prototype.forEach.call(l.querySelectorAll('.guide'), function (n) { n.remove(); });
+    if (gx != null) {
+      var v = div('guide v');
+      v.style.left = gx + 'px';
+      l.appendChild(v);
+    }
+    if (gy != null) {
+      var h = div('guide h');
+      h.style.top = gy + 'px';
+      l.appendChild(h);
+    }
+  }
+
+  function afterSelect() {
+    drawSelection();
+    if (S.renderInspector) S.renderInspector();
+    if (S.updateToolbar) S.updateToolbar();
+  }
+
+  function select(id) {
+    if (S.typingId && S.typingId() != null && S.typingId() !== id) S.endEditing();
+    S.selId = id == null ? null : id;
+    afterSelect();
+  }
+
+  // ---- drawing one element during a drag ----
+
+  function stageNode(id) {
+    var slide = $('stageSlide');
+    return slide ? slide.querySelector('.el[data-id="' + CSS.escape(String(id)) + '"]') : null;
+  }
+
+  function redrawElement(el) {
+    var old = stageNode(el.id);
+    var next = S.drawElement(el, 'edit');
+    if (old && next) old.replaceWith(next);
+    if (S.fitTables && next) S.fitTables(next);
+  }
+
+  // ---- drags ----
+
+  function slidePoint(e) {
+    var r = $('stageSlide').getBoundingClientRect();
+    return { x: (e.clientX - r.left) / S.scale, y: (e.clientY - r.top) / S.scale };
+  }
+
+  var FIELDS = ['x', 'y', 'w', 'h', 'rot', 'flipH', 'flipV'];
+
+  function startOf(el) {
+    var o = {};
+    FIELDS.forEach(function (k) { o[k] = el[k]; });
+    return o;
+  }
+
+  function putBack(el, start) {
+    FIELDS.forEach(function (k) {
+      if (start[k] === undefined) delete el[k];
+      else el[k] = start[k];
+    });
+  }
+
+  function begin(kind, el, e, h) {
+    drag = {
+      kind: kind, el: el, h: h || null, start: startOf(el), px: e.clientX, py: e.clientY, id: e.pointerId,
+      moved: false, undo: false, wasSelected: false,
+    };
+    // A handle's undo entry is taken when it is pressed; a move's once it really moves.
+    if (kind !== 'move') {
+      S.pushUndo();
+      drag.undo = true;
+    }
+    if (kind === 'move') drag.targets = S.snapTargets(S.deck.slides[S.cur], el.id, S.deck.w, S.deck.h);
+    $('stageBox').setPointerCapture(e.pointerId);
+  }
+
+  function moveTo(e) {
+    var el = drag.el;
+    var dx = (e.clientX - drag.px) / S.scale;
+    var dy = (e.clientY - drag.py) / S.scale;
+    var box = { x: num(drag.start.x) + dx, y: num(drag.start.y) + dy, w: num(el.w), h: num(el.h) };
+    var at = e.altKey ? { x: S.round1(box.x), y: S.round1(box.y), gx: null, gy: null }
+      : S.snapMove(box, drag.targets, SNAP_PX / S.scale);
+    el.x = at.x;
+    el.y = at.y;
+    var node = stageNode(el.id);
+    if (node) {
+      node.style.left = el.x + 'px';
+      node.style.top = el.y + 'px';
+    }
+    showGuides(at.gx, at.gy);
+  }
+
+  function resizeTo(e) {
+    var el = drag.el;
+    var dx = (e.clientX - drag.px) / S.scale;
+    var dy = (e.clientY - drag.py) / S.scale;
+    var corner = drag.h.length === 2;
+    var keep = corner && (el.type === 'image' ? !e.shiftKey : e.shiftKey);
+    Object.assign(el, S.resizeBox(drag.start, drag.h, dx, dy, { keepRatio: keep, min: isLine(el) ? 0 : 6 }));
+    redrawElement(el);
+  }
+
+  function rotateTo(e) {
+    var el = drag.el;
+    var centre = { x: num(el.x) + num(el.w) / 2, y: num(el.y) + num(el.h) / 2 };
+    el.rot = S.rotationAngle(centre, slidePoint(e), e.shiftKey);
+    var node = stageNode(el.id);
+    if (node) node.style.transform = el.rot ? 'rotate(' + el.rot + 'deg)' : '';
+  }
+
+  function endTo(e) {
+    var el = drag.el;
+    var box = S.dragLineEnd(drag.start, drag.h, slidePoint(e), e.shiftKey);
+    Object.assign(el, box);
+    if (!el.flipH) delete el.flipH;
+    if (!el.flipV) delete el.flipV;
+    redrawElement(el);
+  }
+
+  function onMove(e) {
+    if (!drag || e.pointerId !== drag.id) return;
+    if (!drag.moved) {
+      if (Math.hypot(e.clientX - drag.px, e.clientY - drag.py) < DRAG_START_PX) return;
+      drag.moved = true;
+      if (!drag.undo) {
+        S.pushUndo();
+        drag.undo = true;
+      }
+    }
+    if (drag.kind === 'move') moveTo(e);
+    else if (drag.kind === 'resize') resizeTo(e);
+    else if (drag.kind === 'rot') rotateTo(e);
+    else endTo(e);
+    drawSelection();
+  }
+
+  function finish(e) {
+    var d = drag;
+    drag = null;
+    showGuides(null, null);
+    if (d.moved) {
+      S.redrawLight();
+      S.save();
+    } else if (d.kind !== 'move') {
+      S.dropUndo();  // a handle pressed and let go changes nothing
+    } else if (d.wasSelected && hasText(d.el) && S.startTyping) {
+      S.startTyping(d.el, e);
+    }
+  }
+
+  function onUp(e) {
+    if (!drag || e.pointerId !== drag.id) return;
+    finish(e);
+  }
+
+  function cancelDrag() {
+    if (!drag) return;
+    var d = drag;
+    drag = null;
+    showGuides(null, null);
+    putBack(d.el, d.start);
+    if (d.undo) S.dropUndo();
+    S.renderStage();
+  }
+
+  function onDown(e) {
+    if (e.button !== 0 || !e.isPrimary || !S.deck || drag) return;
+    var h = e.target.closest('.sel-h');
+    if (h) {
+      var el = selected();
+      if (!el) return;
+      e.preventDefault();
+      var name = h.getAttribute('data-h');
+      begin(name === 'rot' ? 'rot' : name === 'a' || name === 'b' ? 'end' : 'resize', el, e, name);
+      return;
+    }
+    var typing = S.typingId ? S.typingId() : null;
+    var node = e.target.closest('#stageSlide .el:not(.decor)');
+    var id = node ? node.getAttribute('data-id') : null;
+    if (typing != null && id === typing) return;  // the press belongs to the text
+    if (typing != null) S.endEditing();
+    var target = elById(id);
+    if (!target) {
+      if (S.selId != null) select(null);
+      return;
+    }
+    e.preventDefault();
+    var again = S.selId === target.id && typing == null;
+    if (!again) select(target.id);
+    begin('move', target, e);
+    drag.wasSelected = again;
+  }
+
+  function onDouble(e) {
+    var node = e.target.closest('#stageSlide .el:not(.decor)');
+    var el = node ? elById(node.getAttribute('data-id')) : null;
+    if (!el) return;
+    if (hasText(el) && S.startTyping) {
+      if (S.typingId && S.typingId() === el.id) return;
+      S.startTyping(el, e);
+    } else if (el.type === 'image' && S.replacePicture) {
+      S.replacePicture();
+    }
+  }
+
+  function bind() {
+    var box = $('stageBox');
+    box.addEventListener('pointerdown', onDown);
+    box.addEventListener('pointermove', onMove);
+    box.addEventListener('pointerup', onUp);
+    box.addEventListener('pointercancel', function (e) { if (drag && e.pointerId === drag.id) cancelDrag(); });
+    box.addEventListener('dblclick', onDouble);
+    // The grey area around the slide ends editing and clears the selection.
+    $('stageArea').addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || box.contains(e.target) || e.target.closest('#zoomChip')) return;
+      if (S.typingId && S.typingId() != null) S.endEditing();
+      if (S.selId != null) select(null);
+    });
+  }
+
+  Object.assign(S, {
+    select: select,
+    selected: selected,
+    elById: elById,
+    drawSelection: drawSelection,
+    cancelDrag: cancelDrag,
+    hasText: hasText,
+    bindSelection: bind,
+  });
+})();

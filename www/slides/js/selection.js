@@ -110,9 +110,12 @@
     l.appendChild(frameFor(el));
   }
 
+  var shownGuides = '';
+
   function showGuides(gx, gy) {
     var l = layer();
-    if (!l) return;
+    if (!l || shownGuides === gx + ',' + gy) return;
+    shownGuides = gx + ',' + gy;
     Array.prototype.forEach.call(l.querySelectorAll('.guide'), function (n) { n.remove(); });
     if (gx != null) {
       var v = div('guide v');
@@ -197,10 +200,12 @@
       : S.snapMove(box, drag.targets, SNAP_PX / S.scale);
     el.x = at.x;
     el.y = at.y;
-    var node = stageNode(el.id);
+    // The element slides on a layer of its own: nothing under or over it is painted again while it moves.
+    var node = drag.node || (drag.node = stageNode(el.id));
     if (node) {
-      node.style.left = el.x + 'px';
-      node.style.top = el.y + 'px';
+      node.style.willChange = 'transform';
+      node.style.transform = 'translate(' + (el.x - num(drag.start.x)) + 'px,' + (el.y - num(drag.start.y)) + 'px)' +
+        (num(el.rot) ? ' rotate(' + num(el.rot) + 'deg)' : '');
     }
     showGuides(at.gx, at.gy);
   }
@@ -246,7 +251,13 @@
     else if (drag.kind === 'resize') resizeTo(e);
     else if (drag.kind === 'rot') rotateTo(e);
     else endTo(e);
-    drawSelection();
+    var frame = drag.kind === 'move' && layer() ? layer().querySelector('.selframe') : null;
+    if (frame) {
+      frame.style.left = drag.el.x + 'px';
+      frame.style.top = drag.el.y + 'px';
+    } else {
+      drawSelection();
+    }
   }
 
   function finish(e) {

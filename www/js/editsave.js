@@ -7,6 +7,8 @@
 //   editSave.askSave(name) → "save" | "discard" | "cancel" | null      "Save changes?"
 //   editSave.askRecover(one) → "recover" | "discard" | null           "Recover unsaved changes?"
 //   editSave.goBack()             back in history when the person came from the suite, else to the list
+//   editSave.saving()             true while a save of any saver on the page is waiting or running (a
+//                                 Universal page waits for it before it packs the editor's records)
 //   editSave.saver(opts) → {save(quiet), changed(), clean(), isDirty(), inFlight()}   one save at a time:
 //     opts.take()            what the save stores, taken when it starts (from then the page is clean)
 //     opts.store(taken)      stores it → a promise
@@ -63,6 +65,8 @@
     return error && error.message != null ? String(error.message) : String(error);
   }
 
+  var running = 0;
+
   // Changes made while a save is in flight leave the page dirty for the next one.
   function saver(opts) {
     var dirty = false;
@@ -90,7 +94,11 @@
         });
       });
       flight = run;
-      run.then(function () { if (flight === run) flight = null; });
+      running++;
+      run.then(function () {
+        running--;
+        if (flight === run) flight = null;
+      });
       return run;
     }
 
@@ -117,5 +125,6 @@
     askRecover: askRecover,
     goBack: goBack,
     saver: saver,
+    saving: function () { return running > 0; },
   };
 })();

@@ -143,8 +143,10 @@
       return function (error) { return ZQ.ui.fail(error, prefix); };
     }
 
+    // Inside a Universal page's block the editor opens in place (ZQ.go of embed.js).
     function open(e, m) {
-      location.href = opts.address(e, m);
+      if (ZQ.go) ZQ.go(opts.address(e, m));
+      else location.href = opts.address(e, m);
     }
 
     function share(e, how) {

@@ -121,7 +121,7 @@
       if (!result || !result.act) return null;
       if (result.act === 'open') {
         if (result.same) ZQ.toast('Already here: opened your copy of ' + file.name);
-        if (!stay) location.href = address(result.rec, null);
+        if (!stay) ZQ.go(address(result.rec, null));
         return result.rec;
       }
       if (!stay) ZQ.toast('Opening ' + file.name + '…', OPENING_MS);
@@ -135,7 +135,7 @@
         Object.assign(rec, ZQ.dedupe.mark(result));
         return ZQ.docs.save(rec);
       }).then(function (rec) {
-        if (!stay) location.href = address(rec, null);
+        if (!stay) ZQ.go(address(rec, null));
         return rec;
       });
     }).catch(function (error) {

@@ -101,7 +101,7 @@
       if (!result || !result.act) return null;
       if (result.act === 'open') {
         if (result.same) ZQ.toast('Already here: opened your copy of ' + file.name);
-        if (!stay) location.href = editorAddress(result.rec.id);
+        if (!stay) ZQ.go(editorAddress(result.rec.id));
         return result.rec;
       }
       if (!stay) ZQ.toast('Opening ' + file.name + '…', 20000);
@@ -130,7 +130,7 @@
           var n = visibleSheets(book);
           if (!stay) {
             ZQ.toast(n === 1 ? 'Opened 1 sheet' : 'Opened ' + n + ' sheets');
-            location.href = editorAddress(rec.id);
+            ZQ.go(editorAddress(rec.id));
           }
           return rec;
         });

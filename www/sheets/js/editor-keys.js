@@ -93,8 +93,7 @@
         if (ctrl) {
           g.select(0, 0, shift);
           // A1 may lie in frozen panes, which revealing leaves alone: the sheet goes back to its start.
-          g.scroller.scrollTop = 0;
-          g.scroller.scrollLeft = 0;
+          g.scrollTo(0, 0);
         } else {
           g.select(shift ? g.sel.fr : g.sel.r, 0, shift);
         }

@@ -306,8 +306,7 @@
     this._autoRaf = requestAnimationFrame(() => {
       this._autoRaf = 0;
       if (this._drag !== d) return;
-      if (dx) this.scroller.scrollLeft += dx;
-      if (dy) this.scroller.scrollTop += dy;
+      this.scrollTo(this.scrollX() + dx / this.z, this.scrollY() + dy / this.z);
       this._dragTo(d.p);
       this._autoScroll();
     });
@@ -505,14 +504,21 @@
     });
   };
 
-  // ---- Zoom: Ctrl or Meta with the wheel, two-finger pinch ----
+  // ---- The wheel; zoom: Ctrl or Meta with the wheel, two-finger pinch ----
 
   G._wheel = function (e) {
     if (!this.sheet()) return;
-    if (!e.ctrlKey && !e.metaKey) return;
+    const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? this.vh : 1;
+    if (!e.ctrlKey && !e.metaKey) {
+      // Where the scroller's positions are mapped, the wheel moves the sheet by its own distance.
+      if ((e.deltaX && this._mx.mapped()) || (e.deltaY && this._my.mapped())) {
+        e.preventDefault();
+        this.scrollTo(this.scrollX() + (e.deltaX * unit) / this.z, this.scrollY() + (e.deltaY * unit) / this.z);
+      }
+      return;
+    }
     e.preventDefault();
     const p = this._point(e) || this._clampPoint(e);
-    const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? this.vh : 1;
     // A mouse wheel step is some 100 px; steps are held to half of that so one click is not a jump.
     const d = Math.max(-50, Math.min(50, e.deltaY * unit));
     this.setZoom(this.z * Math.exp(-d * 0.01), p);

@@ -1,6 +1,8 @@
-/* What the grid view works out before it paints: fonts, row and column positions, the text a cell shows
- * and how text wraps. Pure functions; text widths come from the measuring function passed in.
- * Adds to ZQX: familyOf, fontCss, REF_COLORS, GridAxis, gridCellText, gridWrap, BORDER_LINES.
+/* What the grid view works out before it paints: fonts, row and column positions, where the scroller
+ * stands for a sheet position, the text a cell shows and how text wraps. Pure functions; text widths
+ * come from the measuring function passed in.
+ * Adds to ZQX: familyOf, fontCss, REF_COLORS, GridAxis, ScrollMap, SCROLL_CAP, gridCellText, gridWrap,
+ * BORDER_LINES.
  * Needs numfmt.js (format, general) and book.js (lowerBound). */
 (function () {
   'use strict';
@@ -102,6 +104,78 @@
     return i;
   };
 
+  // ---- Scroll position along one axis ----
+
+  // Browsers cap an element's size (Chromium near 33.5 million px, which 1,048,576 rows pass at 160 %
+  // zoom); a scroller longer than this is shrunk to it and its positions are mapped onto the sheet's.
+  const SCROLL_CAP = 16000000;
+  // Moves of the scroller up to this many views long come from the wheel, touch, keys or the scroll
+  // bar's arrows and move the sheet as far; longer ones (the thumb dragged, the track clicked) go to
+  // the same fraction of the sheet.
+  const RELATIVE_VIEWS = 2;
+
+  // The position `at` along one axis in content px (sheet px × zoom, headers included) and the
+  // scroller position `native` that stands for it. Content no longer than SCROLL_CAP maps one to one;
+  // longer content maps proportionally, and after every move the scroller is put where the position
+  // maps (`target`), so the thumb tells where the view is and the ends meet the ends.
+  function ScrollMap() {
+    this.len = 0; // content length
+    this.view = 0; // visible length
+    this.at = 0;
+    this.native = 0;
+  }
+
+  // Sets the content and view lengths; returns the length the scroller's content takes.
+  ScrollMap.prototype.resize = function (len, view) {
+    this.len = Math.max(0, len);
+    this.view = Math.max(0, view);
+    this.at = Math.min(this.at, this.max());
+    return Math.min(this.len, SCROLL_CAP);
+  };
+
+  ScrollMap.prototype.max = function () {
+    return Math.max(0, this.len - this.view);
+  };
+
+  ScrollMap.prototype.mapped = function () {
+    return this.len > SCROLL_CAP;
+  };
+
+  // Scroller px per content px: 1 unless mapped.
+  ScrollMap.prototype.ratio = function () {
+    const max = this.max();
+    return this.mapped() && max > 0 ? Math.max(0, SCROLL_CAP - this.view) / max : 1;
+  };
+
+  // The scroller position for content position `at`.
+  ScrollMap.prototype.target = function (at) {
+    return this.mapped() ? Math.round(at * this.ratio()) : at;
+  };
+
+  // Moves to content position `at` (clamped); returns the scroller position to put.
+  ScrollMap.prototype.moveTo = function (at) {
+    this.at = Math.max(0, Math.min(this.max(), at));
+    return this.target(this.at);
+  };
+
+  // Follows the scroller to position p; returns whether the content position changed.
+  ScrollMap.prototype.follow = function (p) {
+    if (Math.abs(p - this.native) < 0.5 && (this.mapped() || p === this.at)) return false;
+    const before = this.at;
+    if (!this.mapped()) {
+      this.at = p;
+    } else {
+      const end = Math.max(0, SCROLL_CAP - this.view);
+      const d = p - this.native;
+      if (p <= 0) this.at = 0;
+      else if (p >= end - 0.5) this.at = this.max();
+      else if (Math.abs(d) > RELATIVE_VIEWS * Math.max(1, this.view)) this.at = p / this.ratio();
+      else this.at = Math.max(0, Math.min(this.max(), this.at + d));
+    }
+    this.native = p;
+    return this.at !== before;
+  };
+
   // ---- The text a cell shows ----
 
   const hashes = (room, measure) => '#'.repeat(Math.max(1, Math.floor(room / Math.max(1, measure('#')))));
@@ -157,5 +231,5 @@
     return lines;
   }
 
-  Object.assign(ZQX, { familyOf, fontCss, REF_COLORS, GridAxis, gridCellText, gridWrap, BORDER_LINES });
+  Object.assign(ZQX, { familyOf, fontCss, REF_COLORS, GridAxis, ScrollMap, SCROLL_CAP, gridCellText, gridWrap, BORDER_LINES });
 })();

@@ -21,7 +21,9 @@
  * editing, hideSel, images (picture path → loaded image); scrolling alone reuses what was painted, so
  * a change of any of them needs draw(). Selection, zoom and scroll are the grid's.
  * setBook and setSheet do not call onSelect; every other change of the selection does. The scrolling
- * element is `scroller` (its scroll events tell when the view moves under an open cell editor).
+ * element is `scroller` (its scroll events tell when the view moves under an open cell editor); a
+ * sheet longer than a browser can hold maps the scroller's positions onto its own (ZQX.ScrollMap),
+ * so the view's position is read with scrollX() and scrollY() and set with scrollTo(x, y), in sheet px.
  * Scripts, in order: grid-text.js, grid.js, grid-paint.js, grid-drawings.js, grid-input.js; styles and
  * the Carlito and Caladea fonts in css/grid.css. */
 (function () {
@@ -70,6 +72,8 @@
     this.vw = 0; // view size, host px
     this.vh = 0;
     this.dpr = 1;
+    this._mx = new ZQX.ScrollMap(); // scroll positions, content px
+    this._my = new ZQX.ScrollMap();
     this._raf = 0;
     this._full = true; // the next frame paints everything, not only what scrolling brought in
     this._last = null; // what the last frame showed, for shifting it on the next scroll
@@ -145,11 +149,9 @@
     }
     this.refresh(true);
     if (saved && typeof saved.sx === 'number') {
-      this.scroller.scrollLeft = saved.sx * this.z;
-      this.scroller.scrollTop = saved.sy * this.z;
+      this.scrollTo(saved.sx, saved.sy);
     } else {
-      this.scroller.scrollLeft = 0;
-      this.scroller.scrollTop = 0;
+      this.scrollTo(0, 0);
       this.reveal(this.sel.r, this.sel.c);
     }
     if (this._placeFrame) this._placeFrame();
@@ -193,8 +195,59 @@
     const digits = String(Math.max(this.extent.r, 999)).length;
     this.hh = sh.headings ? HEAD_H : 0;
     this.hw = sh.headings ? Math.max(34, 8 * digits + 14) : 0;
-    this.spacer.style.width = Math.ceil((this.hw + this.cols.pos(this.extent.c)) * this.z) + 'px';
-    this.spacer.style.height = Math.ceil((this.hh + this.rows.pos(this.extent.r)) * this.z) + 'px';
+    this._fitScroll();
+  };
+
+  // The spacer takes the content's size, capped where the scroller's positions are mapped.
+  G._fitScroll = function () {
+    this._syncScroll();
+    const w = this._mx.resize((this.hw + this.cols.pos(this.extent.c)) * this.z, this.vw);
+    const h = this._my.resize((this.hh + this.rows.pos(this.extent.r)) * this.z, this.vh);
+    this.spacer.style.width = Math.ceil(w) + 'px';
+    this.spacer.style.height = Math.ceil(h) + 'px';
+    this._putScroll();
+  };
+
+  // Puts the scroller where the view's position maps, when it stands elsewhere.
+  G._putScroll = function () {
+    const sc = this.scroller;
+    for (const [m, prop] of [[this._mx, 'scrollLeft'], [this._my, 'scrollTop']]) {
+      const t = m.target(m.at);
+      if (Math.abs(sc[prop] - t) >= 0.5) sc[prop] = t;
+      m.native = sc[prop];
+      if (!m.mapped()) m.at = m.native; // the browser clamps to what its content allows
+    }
+  };
+
+  // Takes in a move of the scroller by the person (wheel, touch, scroll bars) or by the browser.
+  G._syncScroll = function () {
+    const sc = this.scroller;
+    let moved = false;
+    for (const [m, prop] of [[this._mx, 'scrollLeft'], [this._my, 'scrollTop']]) {
+      const p = sc[prop];
+      if (!m.follow(p)) continue;
+      moved = true;
+      const t = m.target(m.at);
+      if (Math.abs(t - p) >= 0.5) {
+        sc[prop] = t;
+        m.native = sc[prop];
+      }
+    }
+    return moved;
+  };
+
+  // Scrolls the view so that sheet point (x, y) is at its top-left (headers aside); null leaves an axis.
+  G.scrollTo = function (x, y) {
+    this._syncScroll();
+    const bx = this._mx.at, by = this._my.at;
+    if (x != null) this._mx.moveTo(x * this.z);
+    if (y != null) this._my.moveTo(y * this.z);
+    if (this._mx.at === bx && this._my.at === by) return;
+    const nx = this.scroller.scrollLeft, ny = this.scroller.scrollTop;
+    this._putScroll();
+    // A mapped move too small to move the scroller fires no scroll event of its own.
+    if (this.scroller.scrollLeft === nx && this.scroller.scrollTop === ny) this.scroller.dispatchEvent(new Event('scroll'));
+    this._frame();
   };
 
   // Fits the canvas to the view; a change of size repaints at once.
@@ -205,6 +258,7 @@
     this.vw = vw;
     this.vh = vh;
     this.dpr = dpr;
+    if (changed && this.sheet()) this._fitScroll();
     if (changed) {
       this.canvas.width = Math.max(1, Math.round(vw * dpr));
       this.canvas.height = Math.max(1, Math.round(vh * dpr));
@@ -233,11 +287,13 @@
   };
 
   G.scrollX = function () {
-    return this.scroller.scrollLeft / this.z;
+    this._syncScroll();
+    return this._mx.at / this.z;
   };
 
   G.scrollY = function () {
-    return this.scroller.scrollTop / this.z;
+    this._syncScroll();
+    return this._my.at / this.z;
   };
 
   // Where the fill square sits (host px), or null: at the bottom-right corner of the selection when
@@ -281,8 +337,7 @@
     const sh = this.sheet();
     if (sh) sh.zoom = Math.round(z * 100);
     this._extentChanged();
-    this.scroller.scrollLeft = Math.max(0, (px + this.hw - a.x / z) * z);
-    this.scroller.scrollTop = Math.max(0, (py + this.hh - a.y / z) * z);
+    this.scrollTo(px + this.hw - a.x / z, py + this.hh - a.y / z);
     this._call('onZoom', z);
     this.paint();
   };
@@ -370,7 +425,7 @@
       let ny = sy;
       if (top < sy + fz.fh || room <= 0) ny = top - fz.fh;
       else if (bot > sy + fz.fh + room) ny = Math.min(top - fz.fh, bot - fz.fh - room);
-      if (ny !== sy) this.scroller.scrollTop = Math.max(0, ny * this.z);
+      if (ny !== sy) this.scrollTo(null, Math.max(0, ny));
     }
     if (c >= fz.fc) {
       const left = this.cols.pos(c), right = left + this.cols.size(c);
@@ -378,7 +433,7 @@
       let nx = sx;
       if (left < sx + fz.fw || room <= 0) nx = left - fz.fw;
       else if (right > sx + fz.fw + room) nx = Math.min(left - fz.fw, right - fz.fw - room);
-      if (nx !== sx) this.scroller.scrollLeft = Math.max(0, nx * this.z);
+      if (nx !== sx) this.scrollTo(Math.max(0, nx), null);
     }
     this.draw();
   };

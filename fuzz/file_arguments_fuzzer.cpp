@@ -36,7 +36,8 @@ const fs::path& base_dir() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = {"tarvel"};
   for (std::string& line : tarvel::fuzz::lines_of(tarvel::fuzz::as_text(data, size), 16)) {
-    args.push_back(std::move(line));
+    // An argument reaches the program as a C string, so it ends at its first NUL.
+    args.push_back(line.substr(0, line.find('\0')));
   }
   const std::vector<std::string> files = tarvel::collect_file_arguments(args, base_dir());
   require(files.size() + 1 <= args.size(), "no more files than arguments");

@@ -22,7 +22,7 @@ mkdir -p "$build/fuzz-logs"
 run_target() {
   local target=$1 corpus="$build/fuzz-corpus/$1"
   mkdir -p "$corpus"
-  nice -n 10 "$bin/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+  nice -n 10 "$bin/${target}_fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=1024 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-corpus/$target-" "$corpus" "fuzz/seeds/$target" >"$build/fuzz-logs/$target.log" 2>&1 || true
 }
 

@@ -19,14 +19,16 @@ std::string served_name(const std::string& path) {
   return name.empty() ? "file" : name;
 }
 
-// Offered addresses never escape a slash or a backslash (file names hold neither), so a request that does
-// is not one the pages were given.
+// Offered addresses never escape a path separator (file names hold none), so a request that does is not one
+// the pages were given. A backslash separates only where the file system says so; elsewhere it is an
+// ordinary character of a name, escaped in the address like any other.
 bool escapes_a_separator(std::string_view raw_path) {
+  constexpr bool backslash_separates = fs::path::preferred_separator == '\\';
   for (size_t i = 0; i + 2 < raw_path.size(); ++i) {
     if (raw_path[i] != '%') continue;
     const char hi = raw_path[i + 1];
     const char lo = static_cast<char>(std::toupper(static_cast<unsigned char>(raw_path[i + 2])));
-    if ((hi == '2' && lo == 'F') || (hi == '5' && lo == 'C')) return true;
+    if ((hi == '2' && lo == 'F') || (backslash_separates && hi == '5' && lo == 'C')) return true;
   }
   return false;
 }

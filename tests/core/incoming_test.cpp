@@ -75,11 +75,19 @@ TEST_F(Incoming, OnlyTheOfferedAddressReachesAFile) {
   for (const char* target : {
            "/incoming/1/../1/notes.txt", "/incoming/1/./notes.txt", "/incoming/1/secret.txt",
            "/incoming/1/..%2Fsecret.txt", "/incoming%2F1%2Fnotes.txt", "/incoming/1%2fnotes.txt",
-           "/incoming/1/notes.txt%5C", "/incoming/0/notes.txt", "/incoming/2/notes.txt", "/incoming/01/notes.txt",
+           "/incoming/1/notes.txt%5C", "/incoming/1/%5Cnotes.txt", "/incoming/0/notes.txt", "/incoming/2/notes.txt", "/incoming/01/notes.txt",
            "/incoming/1/notes.txt/", "/incoming/1/Notes.txt", "/incoming/1/notes.txt%00", "/incoming/",
        }) {
     EXPECT_EQ(answer_incoming(route_request(target), served).status, 404) << target;
   }
+}
+
+// A backslash is an ordinary character of a file name here: the address the pages are given must reach it.
+TEST_F(Incoming, ANameWithABackslashIsServedAtItsAddress) {
+  const auto offer = offer_incoming_files(served, {make("a\\b.docx", "backslashed")});
+  ASSERT_TRUE(offer);
+  EXPECT_NE(offer->script.find("/incoming/1/a%5Cb%2Edocx"), std::string::npos);
+  EXPECT_EQ(answer_incoming(route_request("/incoming/1/a%5Cb%2Edocx"), served).body, "backslashed");
 }
 
 TEST_F(Incoming, AFileThatCannotBeSizedIsOfferedWithSizeZero) {

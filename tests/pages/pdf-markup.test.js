@@ -121,3 +121,133 @@ test('a person marks up a story: highlight, pen, text box, note, stamp, signatur
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test('the highlight tool across two pages makes a record on each in one undo step; an area without text makes one bare box; a speck nothing', async () => {
+  const { context, page, id } = await M.openCorpus(profiles, KIDS);
+  // Zoomed out until the foot of the first page and the head of the second are both on screen.
+  for (let k = 0; k < 4; k++) await page.keyboard.press('Control+-');
+  await page.locator('.pv-page[data-i="1"] .textLayer span').first().waitFor();
+  await page.keyboard.press('h');
+  // From the middle of the first page's last line to the middle of the second page's first line.
+  const lineOf = (i, last) => page.evaluate(([k, fromEnd]) => {
+    const spans = [...document.querySelectorAll('.pv-page[data-i="' + k + '"] .textLayer span')].filter((s) => s.textContent.trim().length > 10);
+    const span = fromEnd ? spans[spans.length - 1] : spans[0];
+    const r = span.getBoundingClientRect();
+    return { text: span.textContent, at: [(r.left + r.right) / 2, (r.top + r.bottom) / 2] };
+  }, [i, last]);
+  const last = await lineOf(0, true);
+  const first = await lineOf(1, false);
+  await M.drag(page, last.at, first.at);
+  assert.equal(await svgCount(page, 0, '.pv-mul rect'), 1);
+  assert.equal(await svgCount(page, 1, '.pv-mul rect'), 1);
+  await M.saveNow(page);
+  let saved = await M.records(page, id);
+  const [on1, on2] = saved.edits.pages.map((e) => saved.edits.ann[e.u] || []);
+  assert.deepEqual([on1.length, on2.length], [1, 1]);
+  assert.ok(last.text.endsWith(on1[0].text.trim()), 'the first page marks the end of its last line: ' + on1[0].text);
+  assert.ok(first.text.startsWith(on2[0].text.trim()), 'the second marks the start of its first line: ' + on2[0].text);
+  assert.deepEqual([on1[0].c, on1[0].t, on2[0].t], ['#ffd400', 'hl', 'hl']);
+  await page.keyboard.press('Control+z');
+  assert.deepEqual([await svgCount(page, 0, '.pv-mul rect'), await svgCount(page, 1, '.pv-mul rect')], [0, 0], 'one undo takes both');
+
+  // The first page's left margin holds no text: the dragged area is the mark, without text.
+  const a = await M.screenAt(page, 0, 30, 150);
+  const z = await M.zoomOf(page);
+  await M.drag(page, a, [a[0] + 60 * z, a[1] + 20 * z]);
+  await M.drag(page, a, [a[0] + 2 * z, a[1] + 2 * z]);
+  await M.saveNow(page);
+  saved = await M.records(page, id);
+  const marks = saved.edits.ann[saved.edits.pages[0].u];
+  assert.equal(marks.length, 1, 'the speck made nothing');
+  assert.equal(marks[0].text, undefined);
+  assert.equal(marks[0].rects.length, 1);
+  const [x, y, w, h] = marks[0].rects[0];
+  assert.ok(Math.abs(x - 30) < 1 && Math.abs(y - 150) < 1 && Math.abs(w - 60) < 1 && Math.abs(h - 20) < 1, 'the area: ' + marks[0].rects[0]);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a tap with the rectangle tool makes a selected 120 by 80 rectangle; the bar recolours and fills it, its handle resizes it, the eraser takes it; tool colours are kept', async () => {
+  const { context, page, id } = await M.openCorpus(profiles, KIDS);
+  await page.keyboard.press('r');
+  await page.mouse.click(...await M.screenAt(page, 0, 40, 120));
+  const bar = page.locator('#selbar');
+  await bar.waitFor();
+  await bar.locator('.sw[data-c="#4aa8ff"]').click();
+  await bar.locator('button', { hasText: 'Fill' }).click();
+  assert.equal(await bar.locator('button[data-k="fill"]').textContent(), 'No fill');
+  // The handle sits 4 screen px outside the frame's corner.
+  const z = await M.zoomOf(page);
+  const corner = await M.screenAt(page, 0, 160, 200);
+  await M.drag(page, [corner[0] + 4, corner[1] + 4], [corner[0] + 4 + 40 * z, corner[1] + 4 + 20 * z]);
+  await M.saveNow(page);
+  let rect = (await M.records(page, id)).edits.ann[(await M.records(page, id)).edits.pages[0].u][0];
+  assert.deepEqual([rect.t, rect.x, rect.y, rect.c, rect.fill, rect.lw], ['rect', 40, 120, '#4aa8ff', true, 2]);
+  assert.ok(Math.abs(rect.w - 160) < 1 && Math.abs(rect.h - 100) < 1, 'resized to ' + rect.w + ' by ' + rect.h);
+
+  // The eraser takes what it is dragged over, in one undo step.
+  await page.keyboard.press('e');
+  const left = await M.screenAt(page, 0, 20, 170);
+  await M.drag(page, left, [left[0] + 60 * z, left[1]]);
+  assert.equal(await svgCount(page, 0, '.pv-ann rect'), 0);
+  await page.keyboard.press('Control+z');
+  assert.equal(await svgCount(page, 0, '.pv-ann rect'), 1);
+
+  // The pen's colour and width are the person's until changed again.
+  await page.keyboard.press('p');
+  await page.locator('#swatches .sw[data-c="#6be36b"]').click();
+  await page.locator('#wsel .wb[data-w="4"]').click();
+  await M.saveNow(page);
+  await page.reload();
+  await M.ready(page);
+  await page.keyboard.press('p');
+  assert.equal(await page.locator('#swatches .sw.on').getAttribute('data-c'), '#6be36b');
+  assert.equal(await page.locator('#wsel .wb.on').getAttribute('data-w'), '4');
+  const a = await M.screenAt(page, 0, 60, 300);
+  await M.drag(page, a, [a[0] + 80, a[1] + 30]);
+  assert.equal(await page.locator('.pv-page[data-i="0"] .pv-ann path[stroke="#6be36b"]').getAttribute('stroke-width'), '4');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('leaving asks to keep the changes; a recovery copy brings them back; an older copy is not offered; with autosave on, Back saves without asking', async () => {
+  const { context, page, id } = await M.openCorpus(profiles, KIDS);
+  await page.keyboard.press('r');
+  await page.mouse.click(...await M.screenAt(page, 0, 40, 120));
+  await page.click('#bBack');
+  const sheet = page.locator('.sheet');
+  await sheet.locator('.msg', { hasText: 'Do you want to keep the changes you made to “pdfjs_pdkids_55pages_LARGE”?' }).waitFor();
+  await sheet.locator('button', { hasText: 'Cancel' }).click();
+  assert.match(page.url(), /editor\.html/);
+
+  // The page going away keeps a recovery copy; the next opening offers it.
+  await page.evaluate(() => window.__zqKeepSafe());
+  await page.goto(page.url());
+  await sheet.locator('.msg', { hasText: 'This PDF has changes that weren’t saved when it was last closed.' }).waitFor();
+  await sheet.locator('button', { hasText: 'Recover' }).click();
+  await page.locator('.pv-page[data-i="0"] .pv-ann rect').waitFor();
+  assert.equal(await page.locator('#state').textContent(), 'Unsaved changes');
+  await M.saveNow(page);
+  assert.equal(await page.evaluate((k) => ZQ.kv.get('draft:pdf:' + k), id), null, 'saving clears the copy');
+
+  // A copy older than the last save stays unoffered.
+  await page.evaluate(async (k) => {
+    const rec = await ZQ.docs.get(k);
+    await ZQ.kv.set('draft:pdf:' + k, { e: await ZQ.edits.get(k), at: rec.updated - 1000 });
+  }, id);
+  await page.reload();
+  await M.ready(page);
+  assert.equal(await sheet.count(), 0);
+
+  // Autosave on from the More menu; Back then saves and leaves.
+  await page.click('#bMore');
+  await sheet.locator('button', { hasText: 'Autosave: Off (tap to change)' }).click();
+  await page.keyboard.press('o');
+  await page.mouse.click(...await M.screenAt(page, 0, 300, 120));
+  await page.click('#bBack');
+  await page.waitForURL(/\/pdf\/index\.html/);
+  const saved = await M.records(page, id);
+  assert.deepEqual(M.typesOf(saved.edits)[0], ['rect', 'oval']);
+  assert.equal(saved.rec.marks, 2);
+  await context.close();
+});

@@ -53,7 +53,7 @@
     // ---- text under the pointer ----
 
     // The text node and offset nearest to a screen point on a page's text layer: the piece under it, or
-    // the nearest piece on the same line; null when there is no text there.
+    // the nearest piece on the same line within two line heights of it; null when there is no text there.
     function textAt(i, cx, cy) {
       var l = ed.view.layers(i);
       if (!l || !l.text) return null;
@@ -65,7 +65,7 @@
         var r = span.getBoundingClientRect();
         if (cy < r.top - 2 || cy > r.bottom + 2) return;
         var gap = cx < r.left ? r.left - cx : cx > r.right ? cx - r.right : 0;
-        if (gap < bestGap) {
+        if (gap < bestGap && gap <= 2 * r.height) {
           bestGap = gap;
           best = node;
         }
@@ -129,8 +129,10 @@
         press: function (pt) {
           var h = ed.handleAt(g.i, pt);
           if (h) {
+            // The mark-up's own corner follows the pointer, wherever on the handle it was pressed.
             g.mode = 'resize';
-            g.handle = h;
+            g.handle = h.name;
+            g.grab = [pt[0] - h.at[0] + h.inset, pt[1] - h.at[1] + h.inset];
             g.orig = ed.get(g.i, ed.sel.id);
             return;
           }
@@ -150,7 +152,8 @@
             g.stepped = true;
           }
           ed.hideSelBar();
-          ed.put(g.i, g.mode === 'resize' ? T.resized(g.orig, g.handle, pt[0], pt[1]) : T.moved(g.orig, pt[0] - g.start[0], pt[1] - g.start[1]));
+          ed.put(g.i, g.mode === 'resize' ? T.resized(g.orig, g.handle, pt[0] - g.grab[0], pt[1] - g.grab[1])
+            : T.moved(g.orig, pt[0] - g.start[0], pt[1] - g.start[1]));
         },
         release: function () {
           if (g.stepped) ed.history.changed();

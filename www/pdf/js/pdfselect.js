@@ -3,8 +3,9 @@
 // text bar over selected text (Highlight, underline, strike through, Copy), and marking a text range.
 // Loaded after pdfview.js, pdfmarks.js and pdftools.js, before editor.js, which calls init(ed).
 // Adds to window.ZQ:
-//   pdfSelect.init(ed) gives ed: select(i, id), drop(), showSelection(), handleAt(i, point) → "end1",
-//     "end2", "corner" or null, hideSelBar(), editText(i, a, at), editNote(i, a), markRange(range, tool)
+//   pdfSelect.init(ed) gives ed: select(i, id), drop(), showSelection(), handleAt(i, point) → {name:
+//     "end1", "end2" or "corner", at: the handle's point, inset: how far the handle sits outside the
+//     mark-up's box} or null, hideSelBar(), editText(i, a, at), editNote(i, a), markRange(range, tool)
 //     → the number of pages marked, hideTextBar()
 //   pdfSelect.viewBoxes(rects, toView, page) → merged view space boxes of screen rectangles (pure)
 (function () {
@@ -112,7 +113,8 @@
       var reach = HANDLE / z();
       var keys = Object.keys(h);
       for (var k = 0; k < keys.length; k++) {
-        if (Math.hypot(pt[0] - h[keys[k]][0], pt[1] - h[keys[k]][1]) <= reach) return keys[k];
+        var at = h[keys[k]];
+        if (Math.hypot(pt[0] - at[0], pt[1] - at[1]) <= reach) return { name: keys[k], at: at, inset: keys[k] === 'corner' ? FRAME / z() : 0 };
       }
       return null;
     }

@@ -350,6 +350,8 @@
         if (!ok) return;
         v.drawnZ = at;
         v.el.classList.add('drawn');
+        // The text comes once the picture shows: reading it must not hold up the drawing.
+        makeText(v);
         if (opts.onDrawn) opts.onDrawn(v.index);
       }, function (e) {
         if (v.task === task) v.task = null;
@@ -402,7 +404,7 @@
       nearSet = next;
       Object.keys(nearSet).forEach(function (k) {
         makeLayers(views[k]);
-        makeText(views[k]);
+        if (views[k].drawnZ) makeText(views[k]);
       });
       schedule();
     }

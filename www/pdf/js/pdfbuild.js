@@ -227,21 +227,21 @@
     var page = pt.page;
     switch (a.t) {
       case 'hl':
-        (a.rects || []).forEach(function (r) {
+        P.boxesOf(a).forEach(function (r) {
           page.drawRectangle({ x: r[0], y: r[1], width: r[2], height: r[3], color: pt.rgb(a.c), opacity: 0.38,
             blendMode: L.BlendMode.Multiply });
         });
         return null;
       case 'ul':
       case 'st':
-        (a.rects || []).forEach(function (r) {
+        P.boxesOf(a).forEach(function (r) {
           var t = Math.max(0.8, r[3] * 0.07);
           pt.band(r[0], a.t === 'ul' ? r[1] + r[3] - t : r[1] + r[3] * 0.55, r[2], t, a.c);
         });
         return null;
       case 'ink': {
         var o = a.o == null ? 1 : a.o;
-        var path = P.inkPath(a.pts);
+        var path = P.inkPath(P.pointsOf(a));
         if (!path) return null;
         pt.upright(0, 0, function () {
           page.drawSvgPath(path, { x: 0, y: 0, borderColor: pt.rgb(a.c), borderWidth: a.w || 1, borderOpacity: o,

@@ -12,6 +12,7 @@
 //   viewToPdf(transform) → the matrix taking view space to the page's own space (inverse of the viewport's)
 //   apply(m, x, y) → [x, y];  bounds(points) → [x, y, w, h]
 //   colour(c) → [r, g, b] in 0…1 ("#rrggbb" or "rrggbb"; anything else black);  round2(v)  to 0.01
+//   boxesOf(a), pointsOf(a)   a text mark's boxes and a stroke's points, only those that are boxes and points
 (function () {
   'use strict';
   var ZQ = window.ZQ = window.ZQ || {};
@@ -155,7 +156,18 @@
     return [(v >> 16 & 255) / 255, (v >> 8 & 255) / 255, (v & 255) / 255];
   }
 
+  // Records may come from a damaged or older store: what is not a box or a point is not drawn.
+  function boxesOf(a) {
+    return Array.isArray(a.rects) ? a.rects.filter(function (r) { return Array.isArray(r) && r.length >= 4; }) : [];
+  }
+
+  function pointsOf(a) {
+    return Array.isArray(a.pts) ? a.pts.filter(function (p) { return Array.isArray(p) && p.length >= 2; }) : [];
+  }
+
   Object.assign(P, {
+    boxesOf: boxesOf,
+    pointsOf: pointsOf,
     A4: { w: 595.28, h: 841.89 },
     FONT: FONT,
     LINE: LINE,

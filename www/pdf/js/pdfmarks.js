@@ -40,20 +40,20 @@
     var c = hex(a.c);
     switch (a.t) {
       case 'hl':
-        return { layer: 'mul', svg: (a.rects || []).map(function (r) {
+        return { layer: 'mul', svg: P.boxesOf(a).map(function (r) {
           return '<rect x="' + num(r[0]) + '" y="' + num(r[1]) + '" width="' + num(r[2]) + '" height="' + num(r[3]) +
             '" fill="' + c + '" fill-opacity="0.38"/>';
         }).join('') };
       case 'ul':
       case 'st':
-        return { layer: 'ann', svg: (a.rects || []).map(function (r) {
+        return { layer: 'ann', svg: P.boxesOf(a).map(function (r) {
           var t = Math.max(0.8, r[3] * 0.07);
           var y = a.t === 'ul' ? r[1] + r[3] - t / 2 : r[1] + r[3] * 0.55 + t / 2;
           return band(r[0], y, r[2]) + ' stroke="' + c + '" stroke-width="' + num(t) + '"/>';
         }).join('') };
       case 'ink': {
         var o = a.o == null ? 1 : Number(a.o);
-        return { layer: o < 1 ? 'mul' : 'ann', svg: '<path d="' + P.inkPath(a.pts) + '" fill="none" stroke="' + c +
+        return { layer: o < 1 ? 'mul' : 'ann', svg: '<path d="' + P.inkPath(P.pointsOf(a)) + '" fill="none" stroke="' + c +
           '" stroke-width="' + num(a.w || 1) + '" stroke-opacity="' + num(o) + '" stroke-linecap="round" stroke-linejoin="round"/>' };
       }
       case 'rect':

@@ -126,12 +126,13 @@
       case 'ul':
       case 'st': {
         var pts = [];
-        (a.rects || []).forEach(function (r) { pts.push([r[0], r[1]], [r[0] + r[2], r[1] + r[3]]); });
+        P.boxesOf(a).forEach(function (r) { pts.push([r[0], r[1]], [r[0] + r[2], r[1] + r[3]]); });
         return pts.length ? P.bounds(pts) : [0, 0, 0, 0];
       }
       case 'ink': {
-        if (!a.pts || !a.pts.length) return [0, 0, 0, 0];
-        var b = P.bounds(a.pts);
+        var ink = P.pointsOf(a);
+        if (!ink.length) return [0, 0, 0, 0];
+        var b = P.bounds(ink);
         var half = (a.w || 1) / 2;
         return [b[0] - half, b[1] - half, b[2] + 2 * half, b[3] + 2 * half];
       }
@@ -154,7 +155,7 @@
   function hit(a, x, y, tol) {
     switch (a.t) {
       case 'ink': {
-        var p = a.pts || [];
+        var p = P.pointsOf(a);
         var reach = (a.w || 1) / 2 + tol;
         if (p.length === 1) return Math.hypot(x - p[0][0], y - p[0][1]) <= reach;
         for (var i = 1; i < p.length; i++) if (segmentDistance(x, y, p[i - 1], p[i]) <= reach) return true;
@@ -166,7 +167,7 @@
       case 'hl':
       case 'ul':
       case 'st':
-        return (a.rects || []).some(function (r) { return inside(r, x, y, tol); });
+        return P.boxesOf(a).some(function (r) { return inside(r, x, y, tol); });
       case 'rect':
       case 'oval': {
         var b = box(a);
@@ -193,8 +194,8 @@
 
   function moved(a, dx, dy) {
     var b = copy(a);
-    if (b.rects) b.rects = b.rects.map(function (r) { return [R(r[0] + dx), R(r[1] + dy), r[2], r[3]]; });
-    if (b.pts) b.pts = b.pts.map(function (p) { return [R(p[0] + dx), R(p[1] + dy)]; });
+    if (b.rects) b.rects = P.boxesOf(b).map(function (r) { return [R(r[0] + dx), R(r[1] + dy), r[2], r[3]]; });
+    if (b.pts) b.pts = P.pointsOf(b).map(function (p) { return [R(p[0] + dx), R(p[1] + dy)]; });
     ['x', 'x1', 'x2'].forEach(function (k) { if (typeof b[k] === 'number') b[k] = R(b[k] + dx); });
     ['y', 'y1', 'y2'].forEach(function (k) { if (typeof b[k] === 'number') b[k] = R(b[k] + dy); });
     return b;
@@ -218,7 +219,7 @@
         var o = box(a);
         var sx = o[2] > 0 ? Math.max(0.05, (x - o[0]) / o[2]) : 1;
         var sy = o[3] > 0 ? Math.max(0.05, (y - o[1]) / o[3]) : 1;
-        b.pts = a.pts.map(function (p) { return [R(o[0] + (p[0] - o[0]) * sx), R(o[1] + (p[1] - o[1]) * sy)]; });
+        b.pts = P.pointsOf(a).map(function (p) { return [R(o[0] + (p[0] - o[0]) * sx), R(o[1] + (p[1] - o[1]) * sy)]; });
         return b;
       }
       case 'text':

@@ -3,6 +3,7 @@
 # LibreOffice Writer, Calc and Impress (without their windows) are the black-box oracle the file tests compare with.
 # clang and its runtime build the fuzz targets (libFuzzer).
 # Liberation's faces stand in, at the same measures, for Times New Roman, Arial and Courier New in documents.
+# The desktop tools draw the icons and check the installed desktop entry, metainfo and file type.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,7 @@ packages=(
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
   poppler-utils poppler-data qpdf
   nodejs npm
+  librsvg2-bin desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()
@@ -35,6 +37,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# pdf.js lists a native canvas module as optional, for drawing in Node.js; the pages draw with the web view's
+# canvas and nothing here draws PDFs in Node.js, so it is skipped rather than compiled.
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-  npm ci --no-audit --no-fund --loglevel=error
+  npm ci --omit=optional --no-audit --no-fund --loglevel=error
 fi

@@ -1,7 +1,8 @@
 'use strict';
 // The presentations' main path in the real program: the sample talk of the first start, opened from the
-// home page, takes a new slide and Ctrl+S, and after a restart is found again with that slide, in the
-// appearance chosen before. The sample is photographed light and dark, and the presentations list too.
+// home page, takes a new slide with a title typed into its placeholder and Ctrl+S, and after a restart is
+// found again with that slide and title, in the appearance chosen before. The sample is photographed light
+// and dark, while typing, and the presentations list too.
 // Another build of the program can be tested with TARVEL_BUILD=<build folder>.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -25,6 +26,7 @@ const SIDE_DARK = '1B2742';               // and dark
 const BELOW_THUMBS = [40, 700];           // the thumbnail column under five thumbnails
 const LIST_ROW = [366, 390];              // the first row of the presentations list
 const SAMPLE = 'dsample1deck';
+const TYPED = 'Typed in WebKit';
 
 let xserver;
 let home;
@@ -48,6 +50,45 @@ function shot(name) {
 
 function colourAt(file, [px, py]) {
   return x.pixel(file, px, py);
+}
+
+// The colours of one row or column of a picture, "RRGGBB" each.
+function line(file, region) {
+  const out = require('node:child_process').execFileSync('convert', [file, '-crop', region, '-depth', '8', 'txt:-'], { encoding: 'utf8' });
+  return [...out.matchAll(/#([0-9A-F]{6})/gi)].map((m) => m[1].toUpperCase());
+}
+
+// Where the slide on the stage lies in the window, found from its background colour through `inside`.
+function slideBox(file, [px, py]) {
+  const row = line(file, `1600x1+0+${py}`);
+  const col = line(file, `1x1000+${px}+0`);
+  const left = row.indexOf(SLIDE_BG);
+  const right = row.lastIndexOf(SLIDE_BG);
+  const top = col.indexOf(SLIDE_BG);
+  return { left, top, scale: (right - left + 1) / 960 };
+}
+
+// The darkest grey (0 black … 1 white) in the title box of the slide on the stage: the theme's dark title
+// colour when a title is typed there, only the prompt's light grey when it is empty.
+function darkestInTitle(file, slide) {
+  const s = slide.scale;
+  const region = `${Math.round(540 * s)}x${Math.round(70 * s)}+${Math.round(slide.left + 60 * s)}+${Math.round(slide.top + 42 * s)}`;
+  const out = require('node:child_process').execFileSync('convert', [file, '-crop', region, '-colorspace', 'Gray', '-format', '%[fx:minima]', 'info:'],
+    { encoding: 'utf8' });
+  return Number(out);
+}
+
+// Whether any file under dir holds the text (in one-byte or two-byte characters).
+function storedSomewhere(dir, text) {
+  const wanted = [Buffer.from(text, 'latin1'), Buffer.from(text, 'utf16le')];
+  const walk = (d) => fs.readdirSync(d, { withFileTypes: true }).some((e) => {
+    const full = path.join(d, e.name);
+    if (e.isDirectory()) return walk(full);
+    if (!e.isFile()) return false;
+    const bytes = fs.readFileSync(full);
+    return wanted.some((w) => bytes.includes(w));
+  });
+  return walk(dir);
 }
 
 before(async () => {
@@ -90,6 +131,20 @@ test('the sample talk opens from the home page, takes a slide and Ctrl+S, and is
 
   xdo('key', 'ctrl+m');
   await x.sleep(800);
+  // The new slide's title placeholder: typed into where it is drawn, then left with Esc.
+  const fresh = shot('e2e-slides-new-slide.png');
+  const slide = slideBox(fresh, STAGE);
+  assert.ok(slide.left > 0 && slide.top > 0 && slide.scale > 0.4, 'the slide is on the stage: ' + JSON.stringify(slide));
+  assert.ok(darkestInTitle(fresh, slide) > 0.45, 'only the prompt in the empty title box');
+  const titleAt = [Math.round(slide.left + 300 * slide.scale), Math.round(slide.top + 80 * slide.scale)];
+  xdo('mousemove', String(titleAt[0]), String(titleAt[1]), 'click', '--repeat', '2', '--delay', '80', '1');
+  await x.sleep(800);
+  xdo('type', '--delay', '40', TYPED);
+  await x.sleep(800);
+  shot('e2e-slides-typing.png');
+  xdo('key', 'Escape');
+  await x.sleep(500);
+  assert.ok(darkestInTitle(shot('e2e-slides-typed.png'), slide) < 0.4, 'the typed title is drawn in the title colour');
   xdo('key', 'ctrl+s');
   await x.sleep(1500);
   const added = shot('e2e-slides-sample-added.png');
@@ -123,6 +178,10 @@ test('the sample talk opens from the home page, takes a slide and Ctrl+S, and is
   await x.sleep(3000);
   const again = shot('e2e-slides-sample-again.png');
   assert.equal(colourAt(again, SIXTH_THUMB), SLIDE_BG, 'the added slide was kept');
+  assert.ok(storedSomewhere(home, TYPED), 'the typed title is in the stored presentation');
+  xdo('key', 'Page_Down');
+  await x.sleep(800);
+  assert.ok(darkestInTitle(shot('e2e-slides-typed-again.png'), slide) < 0.4, 'and on its slide after the restart');
   assert.equal(colourAt(again, BELOW_THUMBS), SIDE_DARK, 'still dark');
   x.requestClose(xserver.display, x.visibleWindows(xserver.display, 'Tarvel')[0]);
   assert.equal(await second.exit, 0);

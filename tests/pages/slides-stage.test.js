@@ -214,6 +214,25 @@ test('pictures: chosen, not-a-picture refused, corner resize keeps proportions u
   await page.click('#inspector [data-act="imgBg"]');
   const slide = await page.evaluate(() => ZQSlides.deck.slides[0]);
   assert.deepEqual([slide.els.length, slide.bgImage], [0, pic.src], 'the picture became the background');
+
+  // From outside: a picture pasted, a picture dropped, anything else dropped is refused with a pointer.
+  const outside = (kind, name, type, b64) => page.evaluate(([kind, name, type, b64]) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], name, { type }));
+    if (kind === 'paste') document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    else document.getElementById('stageBox').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, [kind, name, type, b64]);
+  const small = pngOf(120, 80, () => [200, 40, 40]).toString('base64');
+  await outside('paste', 'clip.png', 'image/png', small);
+  await page.waitForFunction(() => ZQSlides.deck.slides[0].els.length === 1);
+  assert.deepEqual(await page.evaluate(() => { const e = ZQSlides.selected(); return [e.type, e.w, e.h]; }), ['image', 120, 80]);
+  await outside('drop', 'drop.png', 'image/png', small);
+  await page.waitForFunction(() => ZQSlides.deck.slides[0].els.length === 2);
+  await outside('drop', 'talk.pptx', 'application/vnd.openxmlformats-officedocument.presentationml.presentation', 'UEsDBA==');
+  assert.equal(await toastSays(page, 'To open a .pptx, go back to your presentations and choose Open a file.'),
+    'To open a .pptx, go back to your presentations and choose Open a file.');
+  assert.equal(await page.evaluate(() => ZQSlides.deck.slides[0].els.length), 2);
   await context.close();
 });
 
@@ -266,5 +285,27 @@ test('slides dragged in the list move there; speaker notes are typed, kept per s
   await page.keyboard.press('Control+z');
   assert.equal(await page.evaluate(() => ZQSlides.deck.theme.key), 'harbor');
   await page.screenshot({ path: 'test-results/slides-inspector-slide.png' });
+  await context.close();
+});
+
+test('photographs: a turned shape selected with its handles, and the inspector beside it', async () => {
+  const deck = blankDeck('Look');
+  deck.slides[0].els.push(
+    textBox('title', '<div class="p">Quarterly plan</div>', { x: 60, y: 30, w: 840, h: 70, size: 40, role: 'title' }),
+    { id: 'turned', type: 'shape', kind: 'roundRect', x: 330, y: 200, w: 300, h: 160, rot: 30, fill: 'accent', stroke: '#14213D', strokeW: 2,
+      html: '<div class="p" style="text-align: center;">Turned 30°</div>', role: null, font: null, size: 24, color: 'white', bold: true,
+      italic: false, underline: false, align: 'ctr', valign: 'ctr', lineH: 1.2, hint: '' });
+  const { context, page } = await editDeck(profiles, deck);
+  const at = await stagePoint(page, 480, 280);
+  await page.mouse.click(at.x, at.y);
+  assert.equal(await page.locator('.selframe').evaluate((f) => f.style.transform), 'rotate(30deg)');
+  // The rotation handle sits above the turned top edge: up and to the right of the middle on screen.
+  const rot = await handlePoint(page, 'rot');
+  assert.ok(rot.x > at.x && rot.y < at.y, 'the rotation handle turns with the frame');
+  assert.equal(await page.locator('#inspector .ins-hd b').textContent(), 'Rounded rectangle');
+  assert.equal(await page.locator('#inspector [data-k="rot"]').inputValue(), '30');
+  await page.evaluate(() => document.fonts.ready);
+  await page.screenshot({ path: 'test-results/slides-selected-turned.png' });
+  await page.locator('#inspector').screenshot({ path: 'test-results/slides-inspector-shape.png' });
   await context.close();
 });

@@ -309,3 +309,40 @@ test('photographs: a turned shape selected with its handles, and the inspector b
   await page.locator('#inspector').screenshot({ path: 'test-results/slides-inspector-shape.png' });
   await context.close();
 });
+
+test('a deck from a file: the slide panel offers its layouts and moves the slide onto one; a built-in theme detaches it, and Ctrl+Z brings the file back', async () => {
+  const ph = (type, typeAttr, idx, box) => ({ type, typeAttr, idx, box, inh: { lv: [{ size: 32 }], anchor: 't', lineH: 1.2 }, hint: 'Click to add text' });
+  const deck = deckOf('From file', []);
+  Object.assign(deck, {
+    source: 'srcgone', sourceName: 'talk.pptx', layoutOrder: ['l1', 'l2'],
+    layouts: {
+      l1: { path: 'l1', name: 'Title and Content', master: 'm1', bg: '#F0F0F0', phs: [ph('title', 'title', null, { x: 40, y: 20, w: 880, h: 90 }), ph('body', null, '1', { x: 40, y: 130, w: 880, h: 380 })],
+        els: [{ id: 'bar', type: 'shape', kind: 'rect', x: 0, y: 520, w: 960, h: 20, rot: 0, fill: '#336699', stroke: null, strokeW: 0, html: null }] },
+      l2: { path: 'l2', name: 'Title Only', master: 'm1', bg: '#F0F0F0', phs: [ph('title', 'title', null, { x: 100, y: 200, w: 760, h: 120 })], els: [] },
+    },
+  });
+  deck.slides = [{ id: 's1', bg: null, bgImage: null, layout: 'l1', orig: 'ppt/slides/slide1.xml', hideMaster: false, els: [
+    textBox('t', '<div class="p">Kept title</div>', { x: 40, y: 20, w: 880, h: 90, ph: { type: 'title', idx: null }, phBox: { x: 40, y: 20, w: 880, h: 90 }, phLayout: 'l1', txBox: false }),
+  ] }];
+  const { context, page } = await editDeck(profiles, deck);
+  assert.deepEqual(await page.locator('#inspector [data-k="layout"] option').allTextContents(), ['Title and Content', 'Title Only']);
+  assert.match(await page.locator('#inspector').textContent(), /Master slides and layouts come from talk\.pptx\. They are kept when you download/);
+  assert.equal(await page.locator('#stageSlide .el.decor').count(), 1, 'the layout\u2019s own bar is drawn');
+  await page.click('#inspector [data-act="toggleMaster"]');
+  assert.equal(await page.locator('#stageSlide .el.decor').count(), 0);
+  assert.equal(await page.locator('#inspector [data-act="toggleMaster"]').textContent(), 'Background graphics hidden');
+
+  await page.selectOption('#inspector [data-k="layout"]', 'l2');
+  const moved = await page.evaluate(() => { const s = ZQSlides.deck.slides[0]; return [s.layout, s.els.map((e) => [e.x, e.y, e.w, e.h, e.phLayout])]; });
+  assert.deepEqual(moved, ['l2', [[100, 200, 760, 120, 'l2']]], 'the title moves into the new layout\u2019s title box');
+
+  await page.click('.theme-card[data-theme="slate"]');
+  assert.equal(await toastSays(page, 'Switched to a built-in theme. Ctrl+Z brings back the file\u2019s masters.'),
+    'Switched to a built-in theme. Ctrl+Z brings back the file\u2019s masters.');
+  const detached = await page.evaluate(() => [ZQSlides.deck.theme.key, 'layouts' in ZQSlides.deck, 'source' in ZQSlides.deck, ZQSlides.deck.slides[0].els[0].ph]);
+  assert.deepEqual(detached, ['slate', false, false, undefined]);
+  assert.equal(await page.locator('#inspector h3').first().textContent(), 'Background', 'no layout section any more');
+  await page.keyboard.press('Control+z');
+  assert.deepEqual(await page.evaluate(() => [ZQSlides.deck.sourceName, ZQSlides.deck.slides[0].layout]), ['talk.pptx', 'l2']);
+  await context.close();
+});

@@ -153,6 +153,15 @@ test('the element clipboard: three pastes cascade 16 units apart; nudges move 1 
   await page.keyboard.press('Escape');
   assert.equal(await page.locator('.selframe').count(), 0, 'Esc deselects');
   assert.equal(await page.locator('.ins-hd b').textContent(), 'Slide 1', 'the slide panel is back');
+
+  // Text copied elsewhere (not our element's) becomes a text box, a paragraph a line.
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.setData('text/plain', 'From a mail\r\nsecond line');
+    document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  const pasted = await element(page);
+  assert.deepEqual([pasted.txBox, pasted.html], [true, '<div class="p">From a mail</div><div class="p">second line</div>']);
   await context.close();
 });
 

@@ -8,6 +8,7 @@
 #include "core/content_types.h"
 #include "core/json_text.h"
 #include "core/percent.h"
+#include "core/site.h"
 
 namespace tarvel {
 namespace {
@@ -55,10 +56,18 @@ std::optional<IncomingOffer> offer_incoming_files(ServedFiles& served, const std
   }
   if (offer.addresses.empty()) return std::nullopt;
   list += "]";
+  // The files join those still waiting: a list page may be taking an earlier offer's files right now, and
+  // replacing the list under it would lose the files it has not reached yet.
   offer.script =
       "(function(){ try { window.__zqKeepSafe && window.__zqKeepSafe(); } catch (e) {} "
-      "sessionStorage.setItem('zq-office-incoming', " +
-      json_quote(list) + "); })()";
+      "var waiting = []; try { waiting = JSON.parse(sessionStorage.getItem('zq-office-incoming')) || []; } "
+      "catch (e) {} if (!Array.isArray(waiting)) waiting = [waiting]; "
+      "sessionStorage.setItem('zq-office-incoming', JSON.stringify(waiting.concat(JSON.parse(" +
+      json_quote(list) + ")))); })()";
+  offer.open_list_script =
+      "(function(){ var handoff = window.ZQ && window.ZQ.handoff; "
+      "if (handoff && handoff.busy && handoff.busy()) return; location.href = " +
+      json_quote(std::string(kSiteBase) + offer.target_page) + "; })()";
   return offer;
 }
 

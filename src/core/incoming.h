@@ -13,8 +13,11 @@
 namespace tarvel {
 
 struct IncomingOffer {
-  std::string script;                  // keeps the open page's work safe, then writes the waiting list
-  std::string target_page;             // site path of the list page to move to, such as "sheets/index.html"
+  std::string script;       // keeps the open page's work safe, then adds the files to the waiting list
+  std::string target_page;  // site path of the list page to move to, such as "sheets/index.html"
+  // Moves the page to the target list page, unless it is a list page taking files right now: that page
+  // takes the files of its own editor once it is done and sends the rest on.
+  std::string open_list_script;
   std::vector<std::string> addresses;  // the internal path each file is served under, in order
 };
 

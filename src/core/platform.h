@@ -23,6 +23,11 @@ class Platform {
 
   // Moves the web view to a path of the internal site, such as "sheets/index.html".
   void navigate(std::string_view site_path) { navigate_impl(std::string(kSiteBase) + std::string(site_path)); }
+  // Moves the web view to a path of the internal site and runs `script` in the page that loads there before
+  // the page's own scripts, for that one load.
+  void navigate_with_script(std::string_view site_path, std::string_view script) {
+    navigate_with_script_impl(std::string(kSiteBase) + std::string(site_path), std::string(script));
+  }
   // Runs script in the top page; no result is awaited.
   void evaluate_script(std::string_view script) { evaluate_script_impl(std::string(script)); }
   void show_window() { show_window_impl(); }
@@ -59,6 +64,7 @@ class Platform {
 
  protected:
   virtual void navigate_impl(const std::string& url) = 0;
+  virtual void navigate_with_script_impl(const std::string& url, const std::string& script) = 0;
   virtual void evaluate_script_impl(const std::string& script) = 0;
   virtual void show_window_impl() = 0;
   virtual void bring_forward_impl() = 0;

@@ -11,8 +11,17 @@ namespace tarvel {
 ShellController::ShellController(ShellState& state, Platform& platform) : state_(state), platform_(platform) {}
 
 void ShellController::on_window_built(const std::vector<std::string>& command_line_files) {
-  accept_files(command_line_files);
   platform_.run_after(kShowWindowAfter, [this] { platform_.show_window(); });
+  // Files named on the command line open at once: the web view starts at the first file's list page with
+  // the waiting list already written, rather than showing the home page and moving on from it. No editor
+  // is open yet, so nothing needs keeping safe first.
+  const std::optional<IncomingOffer> offer = offer_incoming_files(state_.served_files, command_line_files);
+  if (!offer) {
+    platform_.navigate(kStartPage);
+    return;
+  }
+  report(command_line_files, *offer);
+  platform_.navigate_with_script(offer->target_page, offer->script);
 }
 
 void ShellController::on_page_loaded() {
@@ -68,14 +77,20 @@ void ShellController::accept_files(const std::vector<std::string>& paths) {
   offer_files(openable);
 }
 
+void ShellController::report(const std::vector<std::string>& paths, const IncomingOffer& offer) {
+  size_t offered = 0;
+  for (const std::string& path : paths) {
+    if (!file_kind_for_extension(lower_extension(path)) || offered >= offer.addresses.size()) continue;
+    std::cerr << "tarvel: incoming file " << path << " offered as " << offer.addresses[offered++] << "\n";
+  }
+}
+
 void ShellController::offer_files(const std::vector<std::string>& paths) {
   std::optional<IncomingOffer> offer = offer_incoming_files(state_.served_files, paths);
   if (!offer) return;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    std::cerr << "tarvel: incoming file " << paths[i] << " offered as " << offer->addresses[i] << "\n";
-  }
+  report(paths, *offer);
   platform_.evaluate_script(offer->script);
-  platform_.run_after(kOpenListAfterOffer, [this, page = offer->target_page] { platform_.navigate(page); });
+  platform_.run_after(kOpenListAfterOffer, [this, open = offer->open_list_script] { platform_.evaluate_script(open); });
 }
 
 }  // namespace tarvel

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/incoming.h"
 #include "core/navigation.h"
 #include "core/platform.h"
 #include "core/shell_state.h"
@@ -24,7 +25,9 @@ class ShellController {
  public:
   ShellController(ShellState& state, Platform& platform);
 
-  // The window has been built, hidden: it is shown after kShowWindowAfter even if no page ever loads.
+  // The window has been built, hidden: the web view goes to the home page, or with files on the command line
+  // straight to the first file's list page; the window is shown after kShowWindowAfter even if no page ever
+  // loads.
   void on_window_built(const std::vector<std::string>& command_line_files);
   // The top page finished loading.
   void on_page_loaded();
@@ -42,6 +45,8 @@ class ShellController {
  private:
   void carry_out(const NavigationVerdict& verdict);
   void offer_files(const std::vector<std::string>& paths);
+  // Tells whoever reads the program's output which address each offered file got.
+  void report(const std::vector<std::string>& paths, const IncomingOffer& offer);
 
   ShellState& state_;
   Platform& platform_;

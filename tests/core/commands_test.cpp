@@ -117,7 +117,7 @@ TEST_F(Commands, OpenDialogFilesTakeTheIncomingRoad) {
   handler.dispatch("open");
   platform.advance(milliseconds(400));
   // The documents list first: the first file chosen decides.
-  EXPECT_EQ(platform.calls.back(), "navigate zqo://localhost/doc/index.html");
+  EXPECT_NE(platform.calls.back().find("location.href = \"zqo://localhost/doc/index.html\""), std::string::npos);
   EXPECT_TRUE(state.served_files.local_path_of("/incoming/2/b.pdf"));
   std::filesystem::remove_all(dir);
 }

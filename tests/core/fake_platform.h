@@ -32,6 +32,9 @@ class FakePlatform : public Platform {
 
  protected:
   void navigate_impl(const std::string& url) override { calls.push_back("navigate " + url); }
+  void navigate_with_script_impl(const std::string& url, const std::string& script) override {
+    calls.push_back("navigate " + url + " with " + script);
+  }
   void evaluate_script_impl(const std::string& script) override { calls.push_back("eval " + script); }
   void show_window_impl() override { calls.push_back("show"); }
   void bring_forward_impl() override { calls.push_back("bring forward"); }

@@ -37,10 +37,13 @@ TEST_F(Incoming, TheWaitingListNamesEachFileOnceWithItsAddressSizeAndType) {
   const std::string list =
       R"([{"name":"Budget.XLSX","size":5,"mime":"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet","url":"/incoming/1/Budget%2EXLSX"},)"
       R"({"name":"My file \u00e9.docx","size":2,"mime":"application/vnd.openxmlformats-officedocument.wordprocessingml.document","url":"/incoming/2/My%20file%20%C3%A9%2Edocx"}])";
-  EXPECT_EQ(offer->script,
-            "(function(){ try { window.__zqKeepSafe && window.__zqKeepSafe(); } catch (e) {} "
-            "sessionStorage.setItem('zq-office-incoming', " +
-                json_quote(list) + "); })()");
+  // The open editor keeps its work safe first; the files then join the list.
+  EXPECT_EQ(offer->script.rfind("(function(){ try { window.__zqKeepSafe && window.__zqKeepSafe(); } catch (e) {} ", 0), 0u);
+  EXPECT_NE(offer->script.find("waiting.concat(JSON.parse(" + json_quote(list) + "))"), std::string::npos);
+  EXPECT_EQ(offer->open_list_script,
+            "(function(){ var handoff = window.ZQ && window.ZQ.handoff; "
+            "if (handoff && handoff.busy && handoff.busy()) return; "
+            "location.href = \"zqo://localhost/sheets/index.html\"; })()");
 }
 
 TEST_F(Incoming, NothingOpenableMeansNoOffer) {

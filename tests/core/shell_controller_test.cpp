@@ -54,31 +54,53 @@ TEST_F(Controller, WindowAppearsAtFirstLoadOrAfterThreeSeconds) {
   quick_controller.on_window_built({});
   quick.advance(milliseconds(400));
   quick_controller.on_page_loaded();
-  EXPECT_EQ(quick.calls, std::vector<std::string>{"show"});
+  EXPECT_EQ(quick.calls, (std::vector<std::string>{"navigate zqo://localhost/index.html", "show"}));
   EXPECT_TRUE(quick_state.pending_files.pages_loaded());
 }
 
-TEST_F(Controller, CommandLineFilesReachThePages150msAfterTheFirstLoad) {
+TEST_F(Controller, CommandLineFilesOpenTheFirstFilesListPageAtOnce) {
   controller.on_window_built({file("a.docx"), file("b.xlsx")});
-  controller.accept_files({file("c.pdf")});  // a second launch before the page loaded
+  // No home page first: the web view starts at the documents list, which finds both files waiting.
+  ASSERT_EQ(platform.calls.size(), 1u);
+  ASSERT_EQ(offers().size(), 1u);
+  const std::string start = offers()[0];
+  EXPECT_EQ(start.rfind("navigate zqo://localhost/doc/index.html with ", 0), 0u) << start;
+  EXPECT_LT(start.find("/incoming/1/a%2Edocx"), start.find("/incoming/2/b%2Exlsx"));
+  EXPECT_EQ(platform.count("navigate zqo://localhost/index.html"), 0u);
+
+  // A second launch before that page has loaded waits for it, then its files follow 150 ms later.
+  controller.accept_files({file("c.pdf")});
+  EXPECT_EQ(offers().size(), 1u);
+  controller.on_page_loaded();
+  platform.advance(milliseconds(149));
+  EXPECT_EQ(offers().size(), 1u);
+  platform.advance(milliseconds(1));
+  ASSERT_EQ(offers().size(), 2u);
+  EXPECT_NE(offers()[1].find("/incoming/3/c%2Epdf"), std::string::npos);
+  // A later load finds nothing waiting.
+  controller.on_page_loaded();
+  platform.advance(milliseconds(1000));
+  EXPECT_EQ(offers().size(), 2u);
+}
+
+TEST_F(Controller, WithoutFilesTheHomePageComesFirstAndLaterFilesFollowItsLoad) {
+  controller.on_window_built({file("report.doc")});  // nothing the suite opens
+  EXPECT_EQ(platform.calls, std::vector<std::string>{"navigate zqo://localhost/index.html"});
+  controller.accept_files({file("a.docx"), file("b.xlsx")});  // a second launch before the page loaded
   EXPECT_TRUE(offers().empty());
   controller.on_page_loaded();
   platform.advance(milliseconds(149));
   EXPECT_TRUE(offers().empty());
   platform.advance(milliseconds(1));
   ASSERT_EQ(offers().size(), 1u);
-  // One waiting list with the three files in arrival order; the first file's editor takes them.
+  // One waiting list with the files in arrival order; the first file's editor takes them.
   const std::string list = offers()[0];
   EXPECT_LT(list.find("/incoming/1/a%2Edocx"), list.find("/incoming/2/b%2Exlsx"));
-  EXPECT_LT(list.find("/incoming/2/b%2Exlsx"), list.find("/incoming/3/c%2Epdf"));
+  const std::string open_list = "location.href = \"zqo://localhost/doc/index.html\"";
   platform.advance(milliseconds(399));
-  EXPECT_EQ(platform.count("navigate zqo://localhost/doc/index.html"), 0u);
+  EXPECT_EQ(platform.calls.back().find(open_list), std::string::npos);
   platform.advance(milliseconds(1));
-  EXPECT_EQ(platform.count("navigate zqo://localhost/doc/index.html"), 1u);
-  // A later load finds nothing waiting.
-  controller.on_page_loaded();
-  platform.advance(milliseconds(1000));
-  EXPECT_EQ(offers().size(), 1u);
+  EXPECT_NE(platform.calls.back().find(open_list), std::string::npos);
 }
 
 TEST_F(Controller, FilesAfterTheFirstLoadAreOfferedAtOnceAndOtherKindsDropped) {

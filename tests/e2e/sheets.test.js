@@ -61,9 +61,11 @@ test('workbooks opened with the program reach the editor and leave through the S
   const first = launch(['budget.xlsx']);
   t.after(() => first.child.exitCode === null && first.child.kill('SIGKILL'));
 
-  // The command-line file goes through the spreadsheets list into the editor.
+  // The command-line file goes straight to the spreadsheets list, without the home page first, and on into
+  // the editor.
   const [budgetId] = await x.waitFor('the budget in the editor', () => editorIds(first)[0] && editorIds(first), 60000);
-  assert.deepEqual(shown(first).slice(0, 2), ['index.html', 'sheets/index.html']);
+  assert.equal(shown(first)[0], 'sheets/index.html');
+  assert.ok(shown(first)[1].startsWith('sheets/editor.html?id=' + budgetId), shown(first).join(' '));
   await x.sleep(2500);
   x.screenshot(xserver.display, path.join(SHOTS, 'e2e-sheets-budget.png'));
 

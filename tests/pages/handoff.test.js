@@ -203,28 +203,35 @@ test('a list page that opens none of the waiting files passes them on, or says w
   await context.close();
 });
 
-test('a second round while one is running does nothing', async () => {
-  const { context, page } = await fresh({ '/incoming/1/a.csv': ['1', 'text/csv'], '/incoming/2/b.csv': ['2', 'text/csv'] });
+test('files offered while a round runs stay waiting: the page takes its own after the round, the rest go on', async () => {
+  const { context, page } = await fresh({
+    '/incoming/1/a.csv': ['1', 'text/csv'], '/incoming/2/b.csv': ['2', 'text/csv'], '/incoming/3/c.txt': ['3', 'text/plain'],
+  });
   await page.goto(profiles.base + '/js/store.js');
   await page.evaluate(() => localStorage.setItem('openDelay', '600'));
   await offer(page, [{ name: 'a.csv', url: '/incoming/1/a.csv' }], '/sheets/index.html');
-  // While the first round imports, another file waits: a second round leaves it alone.
+  // While the first round imports, the shell adds two files to the list; a second round started meanwhile
+  // does nothing.
   const during = () => page.evaluate(async (k) => {
-    // The first round clears the waiting list before it imports; the next file arrives after that.
+    // The round takes its file off the list before it imports; the next files arrive after that.
     for (let i = 0; i < 500 && JSON.parse(sessionStorage.getItem(k) || '[]').length; i++) {
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
-    sessionStorage.setItem(k, JSON.stringify([{ name: 'b.csv', url: '/incoming/2/b.csv' }]));
-    const names = [];
-    const result = await ZQ.handoff.take({ accepts: () => true, open: async (files) => names.push(...files.map((f) => f.name)) });
-    return { result, names, left: JSON.parse(sessionStorage.getItem(k)).length };
+    const busy = ZQ.handoff.busy();
+    const list = JSON.parse(sessionStorage.getItem(k) || '[]')
+      .concat([{ name: 'b.csv', url: '/incoming/2/b.csv' }, { name: 'c.txt', url: '/incoming/3/c.txt' }]);
+    sessionStorage.setItem(k, JSON.stringify(list));
+    const result = await ZQ.handoff.take({ accepts: () => true, open: async () => {} });
+    return { busy, result };
   }, KEY);
-  assert.deepEqual(await during(), { result: null, names: [], left: 1 });
-  assert.deepEqual(await roundOf(page), { taken: 1, left: 0, moved: false });
-  assert.deepEqual((await taken(page)).map((t) => t[1]), ['a.csv']);
-  // Once it has ended, a round takes files again.
-  const after = await page.evaluate(() => ZQ.handoff.take({ accepts: () => true, open: async () => {} }));
-  assert.deepEqual(after, { taken: 1, left: 0, moved: false });
+  assert.deepEqual(await during(), { busy: true, result: null });
+  await page.waitForURL(/\/doc\/index\.html$/);
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem('taken') || '[]').length === 3);
+  // [editor, name, more files waiting for another editor]
+  assert.deepEqual((await taken(page)).map((t) => [t[0], t[1], t[4]]),
+    [['sheets', 'a.csv', false], ['sheets', 'b.csv', true], ['doc', 'c.txt', false]]);
+  assert.equal(await waiting(page), null);
+  assert.equal(await page.evaluate(() => ZQ.handoff.busy()), false);
   await context.close();
 });
 

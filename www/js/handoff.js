@@ -6,9 +6,11 @@
 //                          resolves to the editor of the first listed file, or null
 //   handoff.pending()      the waiting list
 //   handoff.file(entry)    the kept file of a waiting entry
-//   handoff.clear()        takes this editor's entries off the waiting list; returns how many are left
+//   handoff.clear(entries) takes these entries (by default every one of this editor) off the waiting list;
+//                          returns how many are left
 //   handoff.next()         goes on to the editor of the first waiting entry; false when there is none
 //   handoff.take(opts)     a list page's round: take its files, import them, send the rest on
+//   handoff.busy()         whether a round is running on this page
 //   handoff.onDrop(open)   files dropped anywhere on the page go to open(files), not to the web view
 (function () {
   'use strict';
@@ -154,13 +156,15 @@
     });
   }
 
-  function clear() {
+  function clear(entries) {
     var mine = here();
     var kept = [];
     var removed = {};
     var any = false;
     pending().forEach(function (entry) {
-      if (mine && kindOf(entry.name) === mine) {
+      var taken = entries ? entries.some(function (e) { return sameEntry(e, entry); })
+        : mine && kindOf(entry.name) === mine;
+      if (taken) {
         if (entry.idb) {
           removed[entry.idb] = true;
           any = true;
@@ -212,6 +216,10 @@
 
   var taking = false;
 
+  function busy() {
+    return taking;
+  }
+
   // The round of a list page, once it has loaded. opts:
   //   accepts(name, entry) → whether this editor opens the file (the entry's mime may tell)
   //   open(files, more) → promise; imports the files, `more` true when other editors' files are waiting
@@ -223,9 +231,11 @@
     taking = true;
     var files = [];
     var left = 0;
+    var again = false;
+    var accepted = function (e) { return opts.accepts(e.name, e); };
     return Promise.resolve(incoming.pending()).then(function (list) {
       if (!list || !list.length) return null;
-      var mine = list.filter(function (e) { return opts.accepts(e.name, e); });
+      var mine = list.filter(accepted);
       return mine.reduce(function (chain, entry) {
         return chain.then(function () {
           return incoming.toFiles([entry]).then(function (got) {
@@ -236,17 +246,18 @@
           });
         });
       }, Promise.resolve()).then(function () {
-        return incoming.clear();
-      }).then(function (n) {
-        // A file this editor took by its type rather than by its name is not cleared by the kind rule:
-        // it leaves the list here, so it is neither taken again nor handed on.
-        var strays = mine.filter(function (e) { return kindOf(e.name) !== here(); });
-        strays.forEach(drop);
-        left = Math.max(0, (n || 0) - strays.length);
+        // Only what this round took leaves the list (also a file taken by its type rather than its name):
+        // files offered while it ran stay waiting.
+        left = clear(mine);
         if (files.length) return opts.open(files, left > 0);
         return null;
       }).then(function () {
-        return left > 0 ? incoming.next() : false;
+        // The program prints the pages' console, so whoever started it (a person, a test) can see each
+        // round end.
+        if (files.length) console.info('Tarvel: ' + here() + ' took ' + files.map(function (f) { return f.name; }).join(', '));
+        // Files of this editor that arrived during the round get a round of their own before moving on.
+        again = pending().some(accepted);
+        return left > 0 && !again ? incoming.next() : false;
       }).then(function (moved) {
         if (!files.length && !moved && opts.refuse) show(opts.refuse);
         return { taken: files.length, left: left, moved: !!moved };
@@ -256,7 +267,7 @@
       return { taken: 0, left: pending().length, moved: false, error: error };
     }).then(function (result) {
       taking = false;
-      return result;
+      return again ? take(opts) : result;
     });
   }
 
@@ -297,5 +308,6 @@
     clear: clear,
     next: next,
     take: take,
+    busy: busy,
   };
 })();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/content_types.h"
+#include "core/json_text.h"
 
 namespace tarvel::gtk {
 
@@ -19,6 +20,38 @@ GtkPlatform::~GtkPlatform() {
 
 void GtkPlatform::navigate_impl(const std::string& url) {
   if (view_) webkit_web_view_load_uri(view_, url.c_str());
+}
+
+namespace {
+
+// A script added for one load: it runs only in the top document at `url`, and leaves the web view once
+// that load has finished, so a reload or a later visit of the page does not run it again.
+struct OneLoadScript {
+  WebKitUserContentManager* content;
+  WebKitUserScript* script;
+};
+
+void forget_after_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto* once = static_cast<OneLoadScript*>(data);
+  g_signal_handlers_disconnect_by_data(view, once);
+  webkit_user_content_manager_remove_script(once->content, once->script);
+  webkit_user_script_unref(once->script);
+  delete once;
+}
+
+}  // namespace
+
+void GtkPlatform::navigate_with_script_impl(const std::string& url, const std::string& script) {
+  if (!view_) return;
+  const std::string guarded = "if (window.top === window && location.href === " + json_quote(url) + ") " + script + ";";
+  auto* once = new OneLoadScript{
+      webkit_web_view_get_user_content_manager(view_),
+      webkit_user_script_new(guarded.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)};
+  webkit_user_content_manager_add_script(once->content, once->script);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(forget_after_load), once);
+  webkit_web_view_load_uri(view_, url.c_str());
 }
 
 void GtkPlatform::evaluate_script_impl(const std::string& script) {

@@ -16,6 +16,7 @@ class GtkPlatform final : public Platform {
 
  protected:
   void navigate_impl(const std::string& url) override;
+  void navigate_with_script_impl(const std::string& url, const std::string& script) override;
   void evaluate_script_impl(const std::string& script) override;
   void show_window_impl() override;
   void bring_forward_impl() override;

@@ -106,6 +106,10 @@ void GtkShellApp::run_command(const std::string& id) {
 }
 
 int GtkShellApp::run(int argc, char** argv) {
+  // The window's class (WM_CLASS on X11) and the Wayland app id are the application id, the name of the
+  // installed desktop entry, so the desktop shows the window under that entry's name and icon.
+  g_set_prgname(std::string(kApplicationId).c_str());
+  g_set_application_name(std::string(kProductName).c_str());
   app_ = GObjectRef<GtkApplication>::adopt(
       gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   g_signal_connect(app_.get(), "command-line", G_CALLBACK(&GtkShellApp::on_command_line), this);
@@ -176,9 +180,8 @@ void GtkShellApp::build_window(const std::vector<std::string>& command_line_file
   g_signal_connect(view, "load-changed", G_CALLBACK(&GtkShellApp::on_load_changed), this);
   g_signal_connect(window, "close-request", G_CALLBACK(&GtkShellApp::on_close_request), this);
 
-  controller_->on_window_built(command_line_files);
   platform_->set_zoom(state_.zoom_level.get());
-  platform_->navigate(kStartPage);
+  controller_->on_window_built(command_line_files);
 }
 
 void GtkShellApp::build_menu() {

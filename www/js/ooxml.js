@@ -153,6 +153,33 @@
     return startsWith(bytes, [0x50, 0x4b]) ? 'zip' : 'other';
   }
 
+  // ---- relationships as text ----
+
+  const ENT = { lt: '<', gt: '>', amp: '&', quot: '"', apos: "'" };
+
+  function unent(v) {
+    return v.replace(/&(#x[0-9a-fA-F]+|#[0-9]+|lt|gt|amp|quot|apos);/g, (m, e) => {
+      if (e[0] !== '#') return ENT[e];
+      const n = e[1] === 'x' ? parseInt(e.slice(2), 16) : parseInt(e.slice(1), 10);
+      return n > 0 && n <= 0x10ffff ? String.fromCodePoint(n) : m;
+    });
+  }
+
+  // The attributes of every Relationship element of a relationships part, by name (any prefix dropped).
+  function relationshipTags(text) {
+    const out = [];
+    const tag = /<(?:[\w.-]+:)?Relationship\s([^>]*?)\/?>/g;
+    let m;
+    while ((m = tag.exec(text))) {
+      const a = {};
+      const re = /([\w:.-]+)\s*=\s*(?:"([^"]*)"|'([^']*)')/g;
+      let x;
+      while ((x = re.exec(m[1]))) a[x[1].replace(/^.*:/, '')] = unent(x[2] !== undefined ? x[2] : x[3]);
+      out.push(a);
+    }
+    return out;
+  }
+
   // ---- the package ----
 
   const utf8 = new TextDecoder('utf-8');
@@ -260,18 +287,20 @@
     const key = norm(part);
     if (this._rels.has(key)) return this._rels.get(key);
     let list = [];
-    let doc = null;
+    let text = null;
     try {
-      doc = await this.xml(part === '' ? '_rels/.rels' : relsPath(part));
+      text = await this.text(part === '' ? '_rels/.rels' : relsPath(part));
     } catch (e) {
-      doc = null;
+      text = null;
     }
-    if (doc) {
-      list = desc(doc.documentElement, 'Relationship').map((el) => {
-        const type = attr(el, 'Type') || '';
-        const target = attr(el, 'Target') || '';
-        const external = /^external$/i.test(attr(el, 'TargetMode') || '');
-        return { id: attr(el, 'Id') || '', type, kind: relKind(type), target, external,
+    // A relationships part is a flat list of empty elements: read by its attributes, without a parser,
+    // as a package has one for nearly every part. One carrying a document type is refused like any part.
+    if (text !== null && !/<!DOCTYPE|<!ENTITY/i.test(text)) {
+      list = relationshipTags(text).map((a) => {
+        const type = a.Type || '';
+        const target = a.Target || '';
+        const external = /^external$/i.test(a.TargetMode || '');
+        return { id: a.Id || '', type, kind: relKind(type), target, external,
           path: external ? null : resolve(part === '' ? '/' : part, target) };
       });
     }

@@ -32,6 +32,16 @@
     throw new Error(MESSAGES.other);
   }
 
+  var CHUNK = 0x8000;
+
+  async function dataUrl(pkg, path, mime) {
+    var bytes = await pkg.bytes(path);
+    if (bytes === null) return null;
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += CHUNK) parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + CHUNK)));
+    return 'data:' + mime + ';base64,' + btoa(parts.join(''));
+  }
+
   function Reader(pkg) {
     this.pkg = pkg;
     this.parts = new Map();
@@ -78,8 +88,7 @@
         var url = null;
         try {
           if (MIME[ext]) {
-            var b64 = await self.pkg.base64(path);
-            url = b64 === null ? null : 'data:' + MIME[ext] + ';base64,' + b64;
+            url = await dataUrl(self.pkg, path, MIME[ext]);
           } else if (ext === 'tif' || ext === 'tiff') {
             url = ZQ.tiffToDataUrl ? ZQ.tiffToDataUrl(await self.pkg.bytes(path)) : null;
           } else if (ext === 'emf' || ext === 'wmf') {

@@ -257,3 +257,32 @@ test('typed text breaks into lines at the same words on the stage, in the thumbn
   assert.deepEqual(pdfLines, stage, 'the PDF page breaks where the stage does');
   await context.close();
 });
+
+test('resets: a placeholder\u2019s text back to its layout levels, a slide matched to its theme', async () => {
+  const inh = { anchor: 't', lineH: 1.2, lv: [{ size: 28, font: 'Arial', color: '#222222', b: false }, { size: 20, color: '#555555', font: 'Arial' },
+    { size: 28, color: '#222222', font: 'Arial' }, {}, {}] };
+  const body = textBox('body', '<div class="p"><span style="color: #FF0000; font-size: 40px;"><b>Zero</b></span></div>' +
+    '<div class="p" data-lvl="1"><i>One</i></div><div class="p" data-lvl="2">Two</div>',
+    { x: 60, y: 60, w: 600, h: 200, size: 40, font: 'Georgia', color: '#00FF00', bold: true, ph: { type: null, idx: '1' }, inh });
+  const shape = { id: 'sh', type: 'shape', kind: 'ellipse', x: 700, y: 300, w: 150, h: 100, rot: 0, fill: '#123456', stroke: '#654321', strokeW: 2,
+    html: '<div class="p"><span style="color: #ABCDEF; font-family: Arial;">Ring</span></div>', role: null, font: 'Verdana', size: 20, color: '#FFFFFF',
+    bold: false, italic: false, underline: false, align: 'ctr', valign: 'ctr', lineH: 1.2, hint: '' };
+  const deck = deckWith([body, shape]);
+  deck.slides[0].bg = '#EEEEEE';
+  const { context, page } = await editDeck(profiles, deck);
+  const at = await stagePoint(page, 300, 100);
+  await page.mouse.click(at.x, at.y);
+  assert.equal(await page.locator('#inspector [data-act="clearFmt"]').textContent(), 'Reset text to layout');
+  await page.click('#inspector [data-act="clearFmt"]');
+  const el = await element(page, 'body');
+  assert.deepEqual([el.size, el.font, el.color, el.bold], [28, 'Arial', '#222222', false], 'the base style of level 0');
+  assert.equal(el.html, '<div class="p">Zero</div><div class="p" data-lvl="1"><span style="font-size: 20px; color: #555555;">One</span></div>' +
+    '<div class="p" data-lvl="2">Two</div>', 'runs stripped, italic too; only a level that differs from level 0 is wrapped');
+
+  await page.keyboard.press('Escape');
+  await page.click('#inspector [data-act="resetSlide"]');
+  const after = await page.evaluate(() => { const s = ZQSlides.deck.slides[0]; return [s.bg, s.els[1].fill, s.els[1].stroke, s.els[1].font, s.els[1].color, s.els[1].html]; });
+  assert.deepEqual(after, [null, 'accent', 'accent', null, '#FFFFFF', '<div class="p">Ring</div>'],
+    'own background gone; literal colours to the theme\u2019s accent; text colour and font from the theme, kept on a filled shape');
+  await context.close();
+});

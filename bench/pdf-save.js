@@ -98,7 +98,7 @@ function markUps(pages, count, signature) {
         pages.forEach((p) => copy.addPage(p));
         const plain = await copy.save({ useObjectStreams: true });
         const t3 = performance.now();
-        return { ours: t1 - t0, peer: t3 - t2, size: out.length, plain: plain.length, b64: null };
+        return { ours: t1 - t0, peer: t3 - t2, size: out.length, plain: plain.length };
       }, edits);
       if (run < 0) continue;
       ours.push(got.ours);

@@ -367,7 +367,8 @@
     var k = e.key;
     var lower = k.length === 1 ? k.toLowerCase() : k;
     var done = true;
-    if (ctrl && lower === 's') saveNow();
+    if (k === 'Escape' && ZQ.ui.closeTop()) done = true;
+    else if (ctrl && lower === 's') saveNow();
     else if (ctrl && lower === 'p') exportAs('print');
     else if (ctrl && (k === '=' || k === '+')) ed.view.zoomIn();
     else if (ctrl && k === '-') ed.view.zoomOut();
@@ -377,10 +378,8 @@
     else if (ctrl && lower === 'z') ed.history.undo();
     else if (ctrl || e.altKey) done = false;
     else if (k === 'Escape') {
-      if (!ZQ.ui.closeTop()) {
-        if (ed.sel) ed.drop();
-        else ed.setTool('read');
-      }
+      if (ed.sel) ed.drop();
+      else ed.setTool('read');
     } else if ((k === 'Backspace' || k === 'Delete') && ed.sel) ed.remove(ed.sel.i, ed.sel.id);
     else if (ed.sel && k.indexOf('Arrow') === 0) {
       var n = e.shiftKey ? 10 : 1;

@@ -195,17 +195,32 @@
 
     // ---- text boxes and notes ----
 
+    // In the text and note forms, Enter starts a new line; Ctrl+Enter (or ⌘Enter) gives the form's answer.
+    function submitWithCtrlEnter() {
+      var sheets = document.querySelectorAll('.sheet');
+      var panel = sheets[sheets.length - 1];
+      var area = panel && panel.querySelector('textarea');
+      if (!area) return;
+      area.addEventListener('keydown', function (e) {
+        if (e.key !== 'Enter' || !(e.ctrlKey || e.metaKey)) return;
+        e.preventDefault();
+        panel.querySelector('.ft .primary').click();
+      });
+    }
+
     function editText(i, a, at) {
       var size = a ? a.size : ed.prefs.size;
       if (SIZES.indexOf(size) < 0) size = 14;
-      return ZQ.ui.form({
+      var asked = ZQ.ui.form({
         title: a ? 'Edit text' : 'Add text',
         fields: [
           { k: 'text', label: 'Text', type: 'textarea', value: a ? a.text : '' },
           { k: 'size', label: 'Size', type: 'select', value: String(size), options: SIZES.map(function (s) { return [String(s), s + ' pt']; }) },
         ],
         ok: a && a.text ? 'Save' : 'Add',
-      }).then(function (got) {
+      });
+      submitWithCtrlEnter();
+      return asked.then(function (got) {
         if (!got) return;
         var text = got.text;
         var s = Number(got.size) || 14;
@@ -231,11 +246,13 @@
     }
 
     function editNote(i, a, at) {
-      return ZQ.ui.form({
+      var asked = ZQ.ui.form({
         title: a ? 'Note' : 'Add a note',
         fields: [{ k: 'text', label: 'Note', type: 'textarea', value: a ? a.text : '' }],
         ok: a ? 'Save' : 'Add',
-      }).then(function (got) {
+      });
+      submitWithCtrlEnter();
+      return asked.then(function (got) {
         if (!got) return;
         if (!a) {
           ed.add(i, { t: 'note', x: P.round2(Math.max(0, at[0] - 11)), y: P.round2(Math.max(0, at[1] - 11)), text: got.text, c: ed.colour('note') },
@@ -302,6 +319,18 @@
         floatAt(textbar, r.getBoundingClientRect(), BAR_GAP, 14);
       }, TEXT_BAR_MS);
     });
+
+    // The bars float over the pages: they follow them while they scroll.
+    var following = 0;
+    document.getElementById('view').addEventListener('scroll', function () {
+      if (following) return;
+      following = requestAnimationFrame(function () {
+        following = 0;
+        if (ed.sel && !ed.busy) showSelection();
+        var r = !textbar.hidden && selectedRange();
+        if (r) floatAt(textbar, r.getBoundingClientRect(), BAR_GAP, 14);
+      });
+    }, { passive: true });
 
     textbar.addEventListener('pointerdown', function (e) { e.preventDefault(); });
     textbar.addEventListener('click', function (e) {

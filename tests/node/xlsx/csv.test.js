@@ -41,6 +41,19 @@ test('CSV fields are typed like input, except codes with leading zeros, long dig
   assert.equal(Z.importCSV('a', 'x'.repeat(40)).sheets[0].name.length, 31);
 });
 
+// A damaged file's quoted field whose number runs into thousands of carriage returns (found by fuzzing) took
+// the typed-input patterns minutes to try; white space in a field counts once, however long it runs.
+test('fields with long runs of white space are typed at once, reading as they would with one space', { timeout: 20000 }, () => {
+  const runs = '\r'.repeat(9000);
+  const book = Z.importCSV(`"33${runs}x","1${runs}%","5 Mar${runs}2024 10:30","${runs}7${runs}"`, 'runs.csv');
+  const v = (c) => book.value(0, 0, c);
+  assert.equal(v(0), `33${runs}x`);
+  assert.equal(v(1), 0.01);
+  assert.equal(v(2), Z.importCSV('"5 Mar 2024 10:30"', 'one.csv').value(0, 0, 0));
+  assert.equal(typeof v(2), 'number');
+  assert.equal(v(3), 7);
+});
+
 test('a sheet as CSV: shown numbers, quoting where needed, a byte-order mark and CR LF line ends', () => {
   const book = Z.Book.blank();
   book.op(() => {

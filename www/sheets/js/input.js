@@ -17,9 +17,12 @@
     '(?:[eE]([+-]?\\d+))?\\s*([₹$€£¥]?)\\s*(\\)?)\\s*(%?)$');
 
   const zeros = (n) => '0'.repeat(n);
+  // White space between the parts counts once, whatever its length: the patterns then try each run of
+  // it one way, where a long run (a field of a damaged file) would take them ages to try every way.
+  const oneSpaced = (t) => String(t).trim().replace(/\s+/g, ' ');
 
   function parseNumber(t) {
-    const m = NUMBER_RE.exec(String(t).trim());
+    const m = NUMBER_RE.exec(oneSpaced(t));
     if (!m) return null;
     const [, sign1, open, cur1, sign2, digits, decA, decB, expo, cur2, close, pct] = m;
     if (cur1 && cur2) return null;
@@ -142,7 +145,7 @@
   }
 
   function parseDate(t, d1904) {
-    const s = String(t).trim();
+    const s = oneSpaced(t);
     const time = parseTime(s);
     if (time) return time;
     const m = TRAILING_TIME_RE.exec(s);

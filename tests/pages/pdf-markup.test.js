@@ -251,3 +251,54 @@ test('leaving asks to keep the changes; a recovery copy brings them back; an old
   assert.equal(saved.rec.marks, 2);
   await context.close();
 });
+
+test('signing: a drawn signature is kept first and a seventh pushes the oldest out; a cleared pad gives nothing; a press that moves nothing adds no undo step', async () => {
+  const { context, page, id } = await M.openCorpus(profiles, KIDS);
+  // Six signatures kept already, oldest last.
+  const dot = await page.evaluate(() => {
+    const c = document.createElement('canvas');
+    c.width = 20;
+    c.height = 10;
+    c.getContext('2d').fillRect(2, 2, 16, 6);
+    return c.toDataURL('image/png');
+  });
+  await page.evaluate((u) => ZQ.kv.set('pdf-signatures', [1, 2, 3, 4, 5, 6].map((k) => ({ id: 'gold' + k, u }))), dot);
+
+  await page.click('.tb[data-tool="sign"]');
+  const sheet = page.locator('.sheet');
+  await sheet.locator('.kept-sig').nth(5).waitFor();
+  const pad = await sheet.locator('canvas.pad').boundingBox();
+  // Clear, then Use: nothing happens and the sheet stays.
+  await M.drag(page, [pad.x + 40, pad.y + 60], [pad.x + 200, pad.y + 90]);
+  await sheet.locator('button', { hasText: 'Clear' }).click();
+  await sheet.locator('button', { hasText: 'Use signature' }).click();
+  assert.ok(await sheet.isVisible(), 'an empty pad gives nothing');
+  await M.drag(page, [pad.x + 40, pad.y + 60], [pad.x + 260, pad.y + 100], 25);
+  await sheet.locator('input[name=ink][value="#1f3fbf"]').check();
+  await M.drag(page, [pad.x + 60, pad.y + 110], [pad.x + 240, pad.y + 50], 25);
+  await sheet.locator('button', { hasText: 'Use signature' }).click();
+  await page.waitForFunction(() => document.body.classList.contains('t-place'));
+  const kept = await page.evaluate(() => ZQ.kv.get('pdf-signatures'));
+  assert.equal(kept.length, 6);
+  assert.match(kept[0].id, /^g/);
+  assert.notEqual(kept[0].u, dot);
+  assert.deepEqual(kept.slice(1).map((s) => s.id), ['gold1', 'gold2', 'gold3', 'gold4', 'gold5'], 'the oldest went');
+  await page.mouse.click(...await M.screenAt(page, 0, 200, 150));
+  await page.locator('.pv-page[data-i="0"] .pv-ann image').waitFor();
+
+  // A press on the signature without moving it, then undo: the placing itself is undone.
+  await page.mouse.click(...await M.screenAt(page, 0, 200, 150));
+  await page.keyboard.press('Control+z');
+  assert.equal(await page.locator('.pv-page[data-i="0"] .pv-ann image').count(), 0);
+  assert.ok(await page.locator('#bUndo').isDisabled());
+  await page.keyboard.press('Control+y');
+  await M.saveNow(page);
+  const { edits } = await M.records(page, id);
+  const sig = edits.ann[edits.pages[0].u][0];
+  assert.deepEqual([sig.t, sig.sig, sig.w], ['img', true, 170]);
+  assert.ok(Math.abs(sig.x + sig.w / 2 - 200) < 0.5 && Math.abs(sig.y + sig.h / 2 - 150) < 0.5, 'centred on the tap');
+  // The picture kept in the record is the one kept for next time, trimmed to its ink.
+  assert.equal(edits.imgs[sig.img], kept[0].u);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});

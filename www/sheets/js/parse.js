@@ -159,14 +159,31 @@
     return { t: 'arr', rows };
   };
 
-  // Freezes a tree without recursion: a long chain such as 1+1+…+1 is as deep as it is long.
+  // Freezes a tree without recursion (a long chain such as 1+1+…+1 is as deep as it is long), going
+  // by the node kinds rather than by every key: every formula of a workbook passes here once.
   function deepFreeze(tree) {
     const todo = [tree];
     while (todo.length) {
-      const o = todo.pop();
-      if (!o || typeof o !== 'object' || Object.isFrozen(o)) continue;
-      Object.freeze(o);
-      for (const k of Object.keys(o)) todo.push(o[k]);
+      const n = todo.pop();
+      switch (n.t) {
+        case 'bin': todo.push(n.l, n.r); break;
+        case 'neg': case 'pct': case 'at': todo.push(n.x); break;
+        case 'fn': for (const a of n.args) todo.push(a); Object.freeze(n.args); break;
+        case 'ref':
+          Object.freeze(n.ref.a);
+          if (n.ref.b) Object.freeze(n.ref.b);
+          Object.freeze(n.ref);
+          break;
+        case 'arr':
+          for (const row of n.rows) {
+            for (const v of row) if (v && typeof v === 'object') Object.freeze(v);
+            Object.freeze(row);
+          }
+          Object.freeze(n.rows);
+          break;
+        default: break;
+      }
+      Object.freeze(n);
     }
     return tree;
   }

@@ -134,6 +134,24 @@
     }
   }
 
+  // The attributes of a start tag as name → value. Writers put plain name="value" pairs, read here by
+  // hand; anything else (single quotes, spaces around "=", entities) goes through the general reader.
+  function tagAttrs(a) {
+    if (a.indexOf("'") >= 0 || a.indexOf('&') >= 0 || /\s=|=\s/.test(a)) return X.attrs(a);
+    const out = {};
+    let i = 0;
+    for (;;) {
+      const eq = a.indexOf('="', i);
+      if (eq < 0) return out;
+      const end = a.indexOf('"', eq + 2);
+      if (end < 0) return out;
+      let st = eq;
+      while (st > 0 && a.charCodeAt(st - 1) > 32) st--;
+      out[a.slice(st, eq)] = a.slice(eq + 2, end);
+      i = end + 1;
+    }
+  }
+
   // A row's or column's group: its outline level (1-7) as `lvl`, and `fold` when the group it closes
   // is collapsed. Not edited here, only kept for writing back.
   function outline(level, collapsed, e) {
@@ -143,7 +161,7 @@
   }
 
   function readRow(a, sh, row, nStyles) {
-    const at = X.attrs(a);
+    const at = tagAttrs(a);
     const r = at.r !== undefined && /^\d+$/.test(at.r) ? Number(at.r) - 1 : row + 1;
     if (r < 0 || r >= ZQX.MAXR) return r;
     const e = {};
@@ -229,7 +247,8 @@
         } else {
           cell.v = v;
         }
-        if (childAt(inner, '<' + p + 'f') >= 0) readFormula(inner, cell, r, c, key, ca.cm, shared, arrays);
+        const fAt = childAt(inner, '<' + p + 'f');
+        if (fAt >= 0) readFormula(formulaOf(inner, fAt, p), cell, r, c, key, ca.cm, shared, arrays);
       }
       if (cell.v === null && cell.f === undefined && !cell.s) continue;
       sh.cells.set(key, cell);
@@ -245,10 +264,20 @@
     }
   }
 
-  function readFormula(inner, cell, r, c, k, cm, shared, arrays) {
-    const fm = F_RE.exec(inner);
+  // The attribute text and body of a cell's formula element starting at `at` (prefix p), as the
+  // matches of F_RE; the pattern itself only where the element is not written the usual way.
+  function formulaOf(inner, at, p) {
+    const gt = inner.indexOf('>', at);
+    if (gt < 0) return F_RE.exec(inner);
+    const start = at + 2 + p.length;
+    if (inner.charCodeAt(gt - 1) === 47) return [null, inner.slice(start, gt - 1), undefined];
+    const end = inner.indexOf('</' + p + 'f>', gt);
+    return end < 0 ? F_RE.exec(inner) : [null, inner.slice(start, gt), inner.slice(gt + 1, end)];
+  }
+
+  function readFormula(fm, cell, r, c, k, cm, shared, arrays) {
     if (!fm) return;
-    const at = X.attrs(fm[1]);
+    const at = tagAttrs(fm[1]);
     const body = fm[2] === undefined ? '' : unent(eol(fm[2]));
     let f = null;
     if (at.t === 'dataTable') return;

@@ -55,11 +55,11 @@ function userEnv(name) {
 function launchFromDesktop(user, names) {
   const entry = path.join(prefix, 'share/applications', APP_ID + '.desktop');
   const child = spawn('gio', ['launch', entry, ...names.map((n) => path.join(files, n))], { cwd: work, env: userEnv(user) });
-  const run = { output: '', ended: false };
+  const run = { output: '' };
   child.stdout.on('data', (d) => (run.output += d));
   child.stderr.on('data', (d) => (run.output += d));
   run.gioExit = new Promise((resolve) => child.on('exit', resolve));
-  run.closed = new Promise((resolve) => child.stdout.on('close', () => resolve((run.ended = true))));
+  run.closed = new Promise((resolve) => child.stdout.on('close', resolve));
   return run;
 }
 

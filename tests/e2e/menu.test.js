@@ -13,6 +13,8 @@ const SHOTS = path.join(x.ROOT, 'test-results');
 // Where GTK draws the menu bar titles and the items of their menus, in window pixels.
 const MENU = { File: [20, 12], View: [62, 12] };
 const ITEM = { 'New…': 75, Exit: 251, 'Actual size': 75, 'Zoom in': 105 };
+// The part of the screen a menu opens over, below the titles.
+const MENU_AREA = '300x280+0+22';
 
 let xserver;
 let home;
@@ -21,17 +23,24 @@ function xdo(...args) {
   execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: xserver.display } });
 }
 
+// Opens a menu, waits until it is drawn, and chooses an item. What the item does is waited for by the caller.
 async function choose(menu, item) {
   const [mx, my] = MENU[menu];
+  const closed = x.screenshot(xserver.display, path.join(SHOTS, 'e2e-menu-closed.png'));
   xdo('mousemove', String(mx), String(my), 'click', '1');
-  await x.sleep(600);
+  await x.waitFor(`the ${menu} menu`, () =>
+    differingPixels(closed, x.screenshot(xserver.display, path.join(SHOTS, 'e2e-menu-open.png')), MENU_AREA) > 500);
   xdo('mousemove', String(mx + 20), String(ITEM[item]), 'click', '1');
-  await x.sleep(900);
 }
 
-// How many pixels of the window differ between two pictures.
-function differingPixels(a, b) {
-  const result = spawnSync('compare', ['-metric', 'AE', '-fuzz', '3%', a, b, 'null:'], { encoding: 'utf8' });
+// How many pixels differ between two pictures, in all of them or in a region ("WxH+X+Y").
+function differingPixels(a, b, region) {
+  const pictures = region ? [a, b].map((file) => {
+    const cropped = file.replace(/\.png$/, '-region.png');
+    execFileSync('convert', [file, '-crop', region, '+repage', cropped]);
+    return cropped;
+  }) : [a, b];
+  const result = spawnSync('compare', ['-metric', 'AE', '-fuzz', '3%', ...pictures, 'null:'], { encoding: 'utf8' });
   return Number(String(result.stderr).trim().split(/\s/)[0]);
 }
 
@@ -39,6 +48,15 @@ function shot(name) {
   const file = x.screenshot(xserver.display, path.join(SHOTS, `e2e-menu-${name}.png`));
   execFileSync('convert', [file, '-crop', '1320x880+0+20', '+repage', file]);  // the page, below the menu bar
   return file;
+}
+
+// Photographs the page until the picture shows what `drawn` looks for: a command's effect is drawn a
+// moment after its menu closes, later still on a loaded machine.
+function shotOnce(name, what, drawn) {
+  return x.waitFor(what, () => {
+    const file = shot(name);
+    return drawn(file) && file;
+  });
 }
 
 before(async () => {
@@ -71,17 +89,14 @@ test('menu commands reach the page and the web view, and Exit closes in order', 
   const base = shot('home');
 
   await choose('View', 'Zoom in');
+  const once = await shotOnce('zoomed-once', 'the page zoomed in', (file) => differingPixels(base, file) > 20000);
   await choose('View', 'Zoom in');
-  const zoomed = shot('zoomed');
-  assert.ok(differingPixels(base, zoomed) > 20000, 'zooming in redraws the page larger');
+  await shotOnce('zoomed', 'the page zoomed in again', (file) => differingPixels(once, file) > 20000);
   await choose('View', 'Actual size');
-  assert.ok(differingPixels(base, shot('actual-size')) < 2000, 'actual size gives the page back as it was');
+  await shotOnce('actual-size', 'the page back at its own size', (file) => differingPixels(base, file) < 2000);
 
   await choose('File', 'New…');
-  const panel = shot('new-panel');
-  assert.ok(differingPixels(base, panel) > 20000, 'the page opened its New panel');
-  xdo('key', 'Escape');
-  await x.sleep(600);
+  await shotOnce('new-panel', 'the page\'s New panel', (file) => differingPixels(base, file) > 20000);
 
   const asked = Date.now();
   await choose('File', 'Exit');

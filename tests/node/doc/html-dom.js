@@ -60,7 +60,9 @@ class Element extends Node {
   removeAttribute(name) { delete this.attrs[name.toLowerCase()]; }
 
   get innerHTML() {
-    return this.childNodes.map((n) => serialize(n, RAW.has(this.nodeName))).join('');
+    const out = [];
+    for (const n of this.childNodes) serialize(n, RAW.has(this.nodeName), out);
+    return out.join('');
   }
 }
 
@@ -68,11 +70,17 @@ class Element extends Node {
 const escText = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;');
 const escAttr = (s) => s.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/\u00a0/g, '&nbsp;');
 
-function serialize(n, raw) {
-  if (n.nodeType === 3) return raw ? n.data : escText(n.data);
+// Into one list of pieces, so a deep tree is written in one pass.
+function serialize(n, raw, out) {
+  if (n.nodeType === 3) {
+    out.push(raw ? n.data : escText(n.data));
+    return;
+  }
   const name = n.nodeName.toLowerCase();
-  const attrs = n.attributes.map((a) => ' ' + a.name + '="' + escAttr(a.value) + '"').join('');
-  return '<' + name + attrs + '>' + (VOID.has(n.nodeName) ? '' : n.innerHTML + '</' + name + '>');
+  out.push('<' + name + n.attributes.map((a) => ' ' + a.name + '="' + escAttr(a.value) + '"').join('') + '>');
+  if (VOID.has(n.nodeName)) return;
+  for (const c of n.childNodes) serialize(c, RAW.has(n.nodeName), out);
+  out.push('</' + name + '>');
 }
 
 // What a parsed document offers for making new nodes.
@@ -91,6 +99,8 @@ const decode = (s) => s.replace(/&(#x[0-9a-f]+|#\d+|[a-z]+);/gi, (m, e) => {
   if (e[0] !== '#') return NAMED[e.toLowerCase()] !== undefined ? NAMED[e.toLowerCase()] : m;
   return String.fromCodePoint(e[1] === 'x' || e[1] === 'X' ? parseInt(e.slice(2), 16) : parseInt(e.slice(1), 10));
 });
+
+const MAX_DEPTH = 511;
 
 function parseHtml(src) {
   const body = new Element('BODY', {});
@@ -162,7 +172,8 @@ function parseHtml(src) {
       i = close < 0 ? src.length : src.indexOf('>', close) + 1;
       continue;
     }
-    stack.push(el);
+    // The web view's HTML parser nests no deeper than this: deeper elements become children of the last one.
+    if (stack.length < MAX_DEPTH) stack.push(el);
   }
   return body;
 }

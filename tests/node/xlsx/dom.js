@@ -231,6 +231,8 @@ const NAME = '[A-Za-z_\\u00C0-\\uFFFF][\\w.\\-:\\u00B7-\\uFFFF]*';
 const ATTR_RE = new RegExp('\\s+(' + NAME + ')\\s*=\\s*(?:"([^"<]*)"|\'([^\'<]*)\')', 'y');
 const START_RE = new RegExp('<(' + NAME + ')', 'y');
 
+const MAX_DEPTH = 5000;
+
 function parse(text) {
   const doc = new Document();
   const stack = [doc];
@@ -322,6 +324,8 @@ function parse(text) {
       top().appendChild(el);
       sawRoot = true;
       if (!selfClose) {
+        // The web view's XML parser refuses elements nested deeper than this, as a malformed document.
+        if (stack.length > MAX_DEPTH) throw new Error('Excessive depth in document: ' + MAX_DEPTH);
         stack.push(el);
         scopes.push(scope);
       }

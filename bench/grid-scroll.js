@@ -1,7 +1,9 @@
 'use strict';
-// Scrolling the grid view over a 100,000-row × 20-column sheet in headless Chromium: the view is scrolled
-// every animation frame (down a little, sideways and down, then in long jumps) and the time of each
-// painted frame is taken inside the page. Prints the median and 95th percentile of the paint time for
+// Scrolling the grid view over a 100,000-row × 20-column sheet whose data also reaches row 1,048,576, in
+// headless Chromium: the view is scrolled every animation frame (down a little, sideways and down, in
+// long jumps, and to the last row and back; the scroller is then longer than Chromium lets an element
+// be, so its positions are mapped onto the sheet's) and the time of each painted frame is taken inside
+// the page. Prints the median and 95th percentile of the paint time for
 // each kind of scrolling and for all together, and the same for a paint followed by a read-back of one
 // canvas pixel (which makes the browser finish drawing it).
 // Needs a build (scripts/build.sh). Run: node bench/grid-scroll.js [frames per kind]
@@ -33,6 +35,8 @@ async function run() {
           sh.cells.set(base + c, cell);
         }
       }
+      sh.cells.set((ZQX.MAXR - 1) * ZQX.MAXC, { v: 'The last row' });
+      sh.cells.set((ZQX.MAXR - 1) * ZQX.MAXC + COLS - 1, { v: 1048576 });
       sh.freeze = { r: 1, c: 1 };
       sh.changed();
       grid.setBook(b);
@@ -55,6 +59,7 @@ async function run() {
         'down, 37 px a frame': (i) => { sc.scrollTop += 37; },
         'sideways and down': (i) => { sc.scrollLeft += i % 40 < 20 ? 23 : -23; sc.scrollTop += 11; },
         'jumps far down': (i) => { sc.scrollTop = (i * 7919 * 20) % (sc.scrollHeight - sc.clientHeight); },
+        'to the last row and back': (i) => { sc.scrollTop = i % 2 ? 0 : sc.scrollHeight; },
       };
       const stats = (list) => {
         const s = list.slice().sort((a, b) => a - b);
@@ -84,7 +89,7 @@ async function run() {
     }, { FRAMES });
     await page.closeAll();
     const ms = (x) => x.toFixed(2).padStart(6) + ' ms';
-    console.log(`grid scroll over ${ROWS.toLocaleString('en')} rows × ${COLS} columns, 1320 × 900 px view (sheet built in ${built} ms)`);
+    console.log(`grid scroll over ${ROWS.toLocaleString('en')} rows × ${COLS} columns and a last row at 1,048,576, 1320 × 900 px view (sheet built in ${built} ms)`);
     for (const s of result) console.log(`  ${s.name.padEnd(42)} frames ${String(s.frames).padStart(4)}  median ${ms(s.median)}  95th percentile ${ms(s.p95)}`);
     console.log('  goal: median under 8 ms per painted frame');
   } finally {

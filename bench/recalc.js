@@ -116,3 +116,39 @@ measure('(b) 5,000 prefix sums', prefixSums, { r: 4999, c: 1, want: 5000 * 5001 
 measure('(c) 10,000 CONCATENATE', concatenations,
   { r: 9999, c: 2, want: text30(10000) + '|' + text30(10000).split('').reverse().join('') });
 measure('(d) 100,000-formula chain', chain, { r: 100000, c: 0, want: 100001, after: 100005 }, { r: 0, c: 0, v: 5 });
+
+// ---- memory: what a stored cell costs in a workbook of 1,000,000 cells ----
+
+require('node:v8').setFlagsFromString('--expose-gc');
+const collect = require('node:vm').runInNewContext('gc');
+const heapUsed = () => {
+  collect();
+  collect();
+  return process.memoryUsage().heapUsed;
+};
+
+// 100,000 rows of 10 cells: six numbers, a date, two texts from a list of 1,000 (as a file's shared
+// strings give them) and a formula; recalculated, so its dependency graph is counted too.
+function millionCells() {
+  const texts = Array.from({ length: 1000 }, (x, i) => 'Customer ' + i);
+  const book = Z.Book.blank();
+  const sh = book.sheets[0];
+  for (let r = 0; r < 100000; r++) {
+    const base = r * Z.MAXC;
+    for (let c = 0; c < 6; c++) sh.cells.set(base + c, { v: (r * 7 + c * 13) % 1000 / 8 });
+    sh.cells.set(base + 6, { v: 44927 + (r % 730), s: 1 });
+    sh.cells.set(base + 7, { v: texts[r % 1000] });
+    sh.cells.set(base + 8, { v: texts[(r * 7) % 1000] });
+    sh.cells.set(base + 9, { f: `A${r + 1}*B${r + 1}`, v: null });
+  }
+  sh.changed();
+  book.recalc();
+  return book;
+}
+
+const before = heapUsed();
+const big = millionCells();
+const bytes = heapUsed() - before;
+const stored = big.sheets[0].cells.size;
+console.log(`memory: ${stored.toLocaleString('en')} cells (10 % formulas) take ${(bytes / 1048576).toFixed(0)} MB of heap, ` +
+  `${(bytes / stored).toFixed(0)} bytes per stored cell (goal: under 100)`);

@@ -4,14 +4,16 @@
 // record. In every case nothing typed is lost and the person is told: the state line says "Not saved – "
 // and why while the work stays on screen, a later save stores it, and a page closed mid-save gives the
 // work back when the record opens again (stored, or offered as a recovery copy).
-// Each editor comes as a row: how it opens a record, what typing a mark means there, and where the mark
-// shows on screen and in the stored records.
+// Each editor comes as a row: how it opens a record and saves, what typing a mark means there, and where
+// the mark shows on screen and in the stored records. A row's `overwrites` names a known fault.
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const { startProfiles, readStore } = require('./profile.js');
 const doc = require('./doc-kit.js');
 const sheets = require('./sheets-kit.js');
 const slides = require('./slides-kit.js');
+const pdfKit = require('./pdf-kit.js');
+const pdfMarks = require('./pdf-markup-kit.js');
 
 let profiles;
 before(async () => { profiles = await startProfiles(); });
@@ -35,6 +37,7 @@ const withFaults = (context) => context.addInitScript(faultyWrites);
 const failWrites = (page, skip) => page.evaluate((n) => { window.__faults.failFrom = window.__faults.writes + 1 + n; }, skip);
 const healWrites = (page) => page.evaluate(() => { window.__faults.failFrom = Infinity; });
 const writes = (page) => page.evaluate(() => window.__faults.writes);
+const clickSave = (page) => page.click('#bSave');
 
 const state = (page) => page.locator('#state').textContent();
 const sheetNotice = (page) => page.locator('.sheet .msg');
@@ -49,9 +52,6 @@ async function until(got, test, ms = 20000) {
   }
 }
 
-async function saveAsked(page) {
-  await page.click('#bSave');
-}
 
 // Closes the "Could not save" alert, if the save was asked for and the editor shows one.
 async function dismissAlert(page) {
@@ -65,6 +65,7 @@ async function dismissAlert(page) {
 const EDITORS = [
   {
     name: 'documents',
+    save: clickSave,
     overwrites: 'a save replaces a version saved in another window without a word',
     async open() {
       const got = await doc.openDocument(profiles, { html: '<p>Safe</p>' }, { setup: withFaults });
@@ -83,6 +84,7 @@ const EDITORS = [
   },
   {
     name: 'spreadsheets',
+    save: clickSave,
     async open() {
       return sheets.newWorkbook(profiles, withFaults);
     },
@@ -102,6 +104,7 @@ const EDITORS = [
   },
   {
     name: 'presentations',
+    save: clickSave,
     overwrites: 'a save replaces a version saved in another window without a word',
     async open() {
       return slides.editDeck(profiles, slides.deckOf('Talk', ['One']), { setup: withFaults });
@@ -120,6 +123,33 @@ const EDITORS = [
       return !!rec && (rec.deck.slides[0].notes || '').includes(mark);
     },
   },
+  {
+    name: 'PDFs',
+    overwrites: 'a save replaces the mark-up saved in another window without a word',
+    save: (page) => page.keyboard.press('Control+s'),
+    async open() {
+      const { context, page } = await pdfKit.enginePage(profiles, withFaults);
+      await page.setInputFiles('#fileIn', pdfKit.CORPUS + '/pdf/pdfjs_rotation_mixed.pdf');
+      await page.waitForURL(/\/pdf\/editor\.html\?id=/);
+      await pdfMarks.ready(page);
+      return { context, page, id: new URL(page.url()).searchParams.get('id') };
+    },
+    async reopen(page, id) {
+      await page.goto(profiles.base + '/pdf/editor.html?id=' + id);
+      await pdfMarks.ready(page);
+    },
+    // A text box typed onto the first page, each at its own height.
+    async type(page, mark) {
+      const y = 60 + 40 * (await page.locator('.pv-page[data-i="0"] .pv-ann text').count());
+      await page.keyboard.press('t');
+      await page.mouse.click(...await pdfMarks.screenAt(page, 0, 60, y));
+      await page.locator('.sheet textarea').fill(mark);
+      await page.locator('.sheet .btn.primary', { hasText: 'Add' }).click();
+      await page.locator('.pv-page[data-i="0"] .pv-ann text', { hasText: mark }).waitFor();
+    },
+    shown: async (page, mark) => (await page.locator('.pv-ann text', { hasText: mark }).count()) > 0,
+    stored: async (page, id, mark) => JSON.stringify((await pdfMarks.records(page, id)).edits || {}).includes(mark),
+  },
 ];
 
 for (const ed of EDITORS) {
@@ -127,14 +157,14 @@ for (const ed of EDITORS) {
     const { context, page, id } = await ed.open();
     await failWrites(page, 0);
     await ed.type(page, 'quota1');
-    await saveAsked(page);
+    await ed.save(page);
     assert.equal(await dismissAlert(page), 'Could not save: The disk is full');
     assert.equal(await until(() => state(page), (s) => s.startsWith('Not saved')), 'Not saved – The disk is full');
     assert.equal(await ed.shown(page, 'quota1'), true, 'the work stays on screen');
     assert.equal(await ed.stored(page, id, 'quota1'), false);
 
     await healWrites(page);
-    await saveAsked(page);
+    await ed.save(page);
     assert.match(await until(() => state(page), (s) => /^Saved/.test(s)), /^Saved/);
     assert.equal(await ed.stored(page, id, 'quota1'), true);
     assert.deepEqual(page.errors, []);
@@ -146,7 +176,7 @@ for (const ed of EDITORS) {
     // How many writes one save makes here: a save of one record cannot be refused half way.
     await ed.type(page, 'first2');
     const before = await writes(page);
-    await saveAsked(page);
+    await ed.save(page);
     await until(() => state(page), (s) => /^Saved/.test(s));
     const perSave = (await writes(page)) - before;
     if (perSave < 2) {
@@ -156,7 +186,7 @@ for (const ed of EDITORS) {
     }
     await ed.type(page, 'half2');
     await failWrites(page, 1);
-    await saveAsked(page);
+    await ed.save(page);
     const line = await until(async () => ((await sheetNotice(page).count()) ? 'alert' : state(page)), (s) => /^(alert|Saved|Not saved)/.test(s));
     if (line === 'alert') {
       assert.match(await dismissAlert(page), /^Could not save: /);
@@ -169,7 +199,7 @@ for (const ed of EDITORS) {
     }
 
     await healWrites(page);
-    await saveAsked(page);
+    await ed.save(page);
     assert.match(await until(() => state(page), (s) => /^Saved/.test(s)), /^Saved/);
     await ed.reopen(page, id);
     assert.equal(await until(() => ed.shown(page, 'half2'), Boolean), true, 'the record opens with the work');
@@ -179,7 +209,7 @@ for (const ed of EDITORS) {
   test(`${ed.name}: a page closed while its save runs gives the work back when the record opens again`, async () => {
     const { context, page, id } = await ed.open();
     await ed.type(page, 'closed3');
-    await saveAsked(page);
+    await ed.save(page);
     // What the program does on closing: the page keeps its work safe, and the window goes 600 ms later.
     await page.evaluate(() => window.__zqKeepSafe && window.__zqKeepSafe());
     await new Promise((resolve) => setTimeout(resolve, 600));
@@ -208,12 +238,12 @@ for (const ed of EDITORS) {
     await ed.reopen(b, id);
     await a.bringToFront();
     await ed.type(a, 'fromA');
-    await saveAsked(a);
+    await ed.save(a);
     assert.match(await until(() => state(a), (s) => /^Saved/.test(s)), /^Saved/);
 
     await b.bringToFront();
     await ed.type(b, 'fromB');
-    await saveAsked(b);
+    await ed.save(b);
     const question = b.locator('.sheet', { hasText: 'another window' });
     const line = await until(async () => ((await question.count()) ? 'asked' : state(b)), (s) => /^(asked|Saved|Not saved)/.test(s));
     const asked = line === 'asked';

@@ -355,3 +355,45 @@ test('a deck from a file: the slide panel offers its layouts and moves the slide
   assert.deepEqual(await page.evaluate(() => [ZQSlides.deck.sourceName, ZQSlides.deck.slides[0].layout]), ['talk.pptx', 'l2']);
   await context.close();
 });
+
+test('several at once: Shift+click and a marquee select them; they move, nudge and go together, each step one undo', async () => {
+  const deck = blankDeck('Many');
+  const sq = (id, x, y) => ({ id, type: 'shape', kind: 'rect', x, y, w: 100, h: 80, rot: 0, fill: 'accent', stroke: null, strokeW: 0, html: null });
+  deck.slides[0].els.push(sq('a', 100, 100), sq('b', 300, 100), sq('c', 500, 300));
+  const { context, page } = await editDeck(profiles, deck);
+  const click = async (x, y, shift) => {
+    const p = await stagePoint(page, x, y);
+    if (shift) await page.keyboard.down('Shift');
+    await page.mouse.click(p.x, p.y);
+    if (shift) await page.keyboard.up('Shift');
+  };
+  const boxes = () => page.evaluate(() => ZQSlides.deck.slides[0].els.map((e) => [e.id, e.x, e.y]));
+  await click(150, 140);
+  await click(350, 140, true);
+  assert.deepEqual(await page.evaluate(() => ZQSlides.selectedIds()), ['a', 'b']);
+  assert.equal(await page.locator('.selframe.also').count(), 1, 'the second one is outlined, the first keeps the handles');
+  const s = (await stagePoint(page, 0, 0)).scale;
+  await dragBy(page, await stagePoint(page, 350, 140), 0, 100 * s);
+  let now = await boxes();
+  near(now[0][2], 200, 'a moved with b');
+  near(now[1][2], 200, 'b moved');
+  assert.equal(now[2][2], 300, 'c stays');
+  await page.keyboard.press('ArrowLeft');
+  now = await boxes();
+  assert.deepEqual([now[0][1], now[1][1]], [99, 299], 'a nudge moves both');
+
+  // A marquee around b and c from an empty spot.
+  const from = await stagePoint(page, 280, 180);
+  await dragBy(page, from, 360 * s, 220 * s);
+  assert.deepEqual(await page.evaluate(() => ZQSlides.selectedIds()), ['b', 'c'], 'wholly inside the marquee, in stacking order');
+  assert.equal(await page.locator('.marquee').count(), 0);
+  await page.keyboard.press('Delete');
+  assert.deepEqual((await boxes()).map((b) => b[0]), ['a']);
+  await page.keyboard.press('Control+z');
+  assert.deepEqual((await boxes()).map((b) => b[0]), ['a', 'b', 'c']);
+  await page.keyboard.press('Control+z');
+  near((await boxes())[1][1], 300, 'the nudge undone');
+  await page.keyboard.press('Control+z');
+  near((await boxes())[1][2], 100, 'the move undone');
+  await context.close();
+});

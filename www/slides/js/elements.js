@@ -200,11 +200,13 @@
     }, true);
   }
 
+  // Every selected element goes (Shift+click and the marquee select more than one).
   function delEl() {
-    var i = indexOfSelected();
-    if (i < 0) return;
+    if (indexOfSelected() < 0) return;
+    var ids = S.selectedIds();
     S.mutate(function () {
-      els().splice(i, 1);
+      var s = slide();
+      s.els = els().filter(function (el) { return !el || ids.indexOf(el.id) < 0; });
       S.selId = null;
     }, true);
   }
@@ -356,10 +358,13 @@
 
   var NUDGE = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
 
-  function nudge(el, step) {
+  function nudge(step) {
     S.pushUndo();
-    el.x = S.round1((Number(el.x) || 0) + step[0]);
-    el.y = S.round1((Number(el.y) || 0) + step[1]);
+    S.selectedIds().map(S.elById).forEach(function (el) {
+      if (!el) return;
+      el.x = S.round1((Number(el.x) || 0) + step[0]);
+      el.y = S.round1((Number(el.y) || 0) + step[1]);
+    });
     S.redrawLight();
     S.save();
   }
@@ -399,7 +404,7 @@
     var step = NUDGE[e.key];
     if (step) {
       var by = e.shiftKey ? 10 : 1;
-      nudge(el, [step[0] * by, step[1] * by]);
+      nudge([step[0] * by, step[1] * by]);
       return true;
     }
     return false;

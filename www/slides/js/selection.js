@@ -1,11 +1,14 @@
 // Selecting and arranging on the stage: the selection frame with its handles, a press on an element
-// (select it, move it, a second tap to type in it), the handles' drags (resize, rotate, a line's ends), the
-// snapping guides, double clicks, and a press outside the slide. While a drag runs only the dragged
+// (select it, move it, a second tap to type in it), Shift+click and a marquee on the empty slide for more
+// elements (moved, nudged and deleted together; the first one chosen keeps the handles and the inspector),
+// the handles' drags (resize, rotate, a line's ends), the snapping guides, double clicks, and a press
+// outside the slide. While a drag runs only the dragged
 // element and the frame are drawn again; the rest of the stage follows when the pointer is let go.
 // Loaded after geometry.js, stage.js and edit.js; typing.js and elements.js (loaded later) set
 // S.startTyping, S.typingId, S.replacePicture. Adds to window.ZQSlides:
 //   select(id)            selects an element of the current slide (null: nothing), draws the frame
 //   selected() → the selected element record or null
+//   selectedIds() → the ids of every selected element, the one with the handles first
 //   drawSelection()       draws the frame again (after the stage or the element changed)
 //   cancelDrag()          a drag in progress gives way (a pinch began): the element goes back
 //   hasText(el)           a box that carries text
@@ -19,6 +22,7 @@
 
   var $ = function (id) { return document.getElementById(id); };
   var drag = null;
+  var others = [];  // ids selected along with S.selId
 
   function num(v) {
     var n = Number(v);
@@ -70,7 +74,7 @@
     se: ['100%', '100%'], s: ['50%', '100%'], sw: ['0%', '100%'], w: ['0%', '50%'],
   };
 
-  function frameFor(el) {
+  function frameFor(el, plain) {
     var f = div('selframe');
     f.style.left = num(el.x) + 'px';
     f.style.top = num(el.y) + 'px';
@@ -78,7 +82,8 @@
     f.style.height = Math.max(num(el.h), 0) + 'px';
     if (num(el.rot)) f.style.transform = 'rotate(' + num(el.rot) + 'deg)';
     if (S.typingId && S.typingId() === el.id) f.classList.add('typing');
-    if (el.type === 'frame' || el.type === 'ghost') return f;
+    if (plain) f.classList.add('also');
+    if (plain || el.type === 'frame' || el.type === 'ghost') return f;
     if (isLine(el) && !num(el.rot)) {
       f.classList.add('line');
       var ends = S.lineEnds(el);
@@ -105,9 +110,16 @@
     var el = selected();
     if (!el) {
       if (S.selId != null) S.selId = null;
+      others = [];
       return;
     }
+    others = others.filter(function (id) { return id !== el.id && elById(id); });
+    others.forEach(function (id) { l.appendChild(frameFor(elById(id), true)); });
     l.appendChild(frameFor(el));
+  }
+
+  function selectedIds() {
+    return S.selId == null ? [] : [S.selId].concat(others);
   }
 
   var shownGuides = '';
@@ -138,6 +150,17 @@
   function select(id) {
     if (S.typingId && S.typingId() != null && S.typingId() !== id) S.endEditing();
     S.selId = id == null ? null : id;
+    others = [];
+    afterSelect();
+  }
+
+  // Shift+click: in or out of the selection; the first one chosen keeps the handles.
+  function toggle(id) {
+    if (S.selId == null) return select(id);
+    var at = others.indexOf(id);
+    if (at >= 0) others.splice(at, 1);
+    else if (id !== S.selId) others.push(id);
+    else S.selId = others.length ? others.shift() : null;
     afterSelect();
   }
 
@@ -187,8 +210,18 @@
       S.pushUndo();
       drag.undo = true;
     }
-    if (kind === 'move') drag.targets = S.snapTargets(S.deck.slides[S.cur], el.id, S.deck.w, S.deck.h);
+    if (kind === 'move') {
+      drag.targets = S.snapTargets(S.deck.slides[S.cur], el.id, S.deck.w, S.deck.h);
+      drag.group = others.map(elById).filter(Boolean).map(function (o) { return { el: o, start: startOf(o), node: null }; });
+    }
     $('stageBox').setPointerCapture(e.pointerId);
+  }
+
+  function slideAlong(node, el, start) {
+    if (!node) return;
+    node.style.willChange = 'transform';
+    node.style.transform = 'translate(' + (el.x - num(start.x)) + 'px,' + (el.y - num(start.y)) + 'px)' +
+      (num(el.rot) ? ' rotate(' + num(el.rot) + 'deg)' : '');
   }
 
   function moveTo(e) {
@@ -201,12 +234,15 @@
     el.x = at.x;
     el.y = at.y;
     // The element slides on a layer of its own: nothing under or over it is painted again while it moves.
-    var node = drag.node || (drag.node = stageNode(el.id));
-    if (node) {
-      node.style.willChange = 'transform';
-      node.style.transform = 'translate(' + (el.x - num(drag.start.x)) + 'px,' + (el.y - num(drag.start.y)) + 'px)' +
-        (num(el.rot) ? ' rotate(' + num(el.rot) + 'deg)' : '');
-    }
+    slideAlong(drag.node || (drag.node = stageNode(el.id)), el, drag.start);
+    // Elements selected with it keep their distance to it.
+    var ddx = el.x - num(drag.start.x);
+    var ddy = el.y - num(drag.start.y);
+    drag.group.forEach(function (g) {
+      g.el.x = S.round1(num(g.start.x) + ddx);
+      g.el.y = S.round1(num(g.start.y) + ddy);
+      slideAlong(g.node || (g.node = stageNode(g.el.id)), g.el, g.start);
+    });
     showGuides(at.gx, at.gy);
   }
 
@@ -242,16 +278,18 @@
     if (!drag.moved) {
       if (Math.hypot(e.clientX - drag.px, e.clientY - drag.py) < DRAG_START_PX) return;
       drag.moved = true;
-      if (!drag.undo) {
+      if (!drag.undo && drag.kind !== 'marquee') {
         S.pushUndo();
         drag.undo = true;
       }
     }
-    if (drag.kind === 'move') moveTo(e);
+    if (drag.kind === 'marquee') marqueeTo(e);
+    else if (drag.kind === 'move') moveTo(e);
     else if (drag.kind === 'resize') resizeTo(e);
     else if (drag.kind === 'rot') rotateTo(e);
     else endTo(e);
-    var frame = drag.kind === 'move' && layer() ? layer().querySelector('.selframe') : null;
+    if (drag.kind === 'marquee') return;
+    var frame = drag.kind === 'move' && !drag.group.length && layer() ? layer().querySelector('.selframe') : null;
     if (frame) {
       frame.style.left = drag.el.x + 'px';
       frame.style.top = drag.el.y + 'px';
@@ -264,6 +302,7 @@
     var d = drag;
     drag = null;
     showGuides(null, null);
+    if (d.kind === 'marquee') return endMarquee(d);
     if (d.moved) {
       S.redrawLight();
       S.save();
@@ -284,7 +323,9 @@
     var d = drag;
     drag = null;
     showGuides(null, null);
+    if (d.kind === 'marquee') return endMarquee(null);
     putBack(d.el, d.start);
+    (d.group || []).forEach(function (g) { putBack(g.el, g.start); });
     if (d.undo) S.dropUndo();
     S.renderStage();
   }
@@ -308,13 +349,61 @@
     var target = elById(id);
     if (!target) {
       if (S.selId != null) select(null);
+      if (S.zoom <= 1 && !e.shiftKey) startMarquee(e);
       return;
     }
     e.preventDefault();
-    var again = S.selId === target.id && typing == null;
-    if (!again) select(target.id);
+    if (e.shiftKey) return toggle(target.id);
+    var inGroup = others.indexOf(target.id) >= 0;
+    if (inGroup) {
+      // The pressed one takes the handles; the rest move with it.
+      others.splice(others.indexOf(target.id), 1, S.selId);
+      S.selId = target.id;
+      afterSelect();
+    }
+    var again = S.selId === target.id && typing == null && !inGroup;
+    if (!again && !inGroup) select(target.id);
     begin('move', target, e);
-    drag.wasSelected = again;
+    drag.wasSelected = again && !others.length;
+  }
+
+  // ---- the marquee ----
+
+  function startMarquee(e) {
+    var p = slidePoint(e);
+    drag = { kind: 'marquee', x: p.x, y: p.y, px: e.clientX, py: e.clientY, id: e.pointerId, moved: false, box: null };
+    $('stageBox').setPointerCapture(e.pointerId);
+  }
+
+  function marqueeTo(e) {
+    var p = slidePoint(e);
+    var b = { x: Math.min(p.x, drag.x), y: Math.min(p.y, drag.y), w: Math.abs(p.x - drag.x), h: Math.abs(p.y - drag.y) };
+    drag.box = b;
+    var m = layer() && layer().querySelector('.marquee');
+    if (!m && layer()) {
+      m = div('marquee');
+      layer().appendChild(m);
+    }
+    if (!m) return;
+    m.style.left = b.x + 'px';
+    m.style.top = b.y + 'px';
+    m.style.width = b.w + 'px';
+    m.style.height = b.h + 'px';
+  }
+
+  // Every element lying wholly inside the marquee is selected, in stacking order.
+  function endMarquee(d) {
+    var m = layer() && layer().querySelector('.marquee');
+    if (m) m.remove();
+    if (!d || !d.box) return;
+    var b = d.box;
+    var inside = slideEls().filter(function (el) {
+      return el && el.type !== 'ghost' && num(el.x) >= b.x && num(el.y) >= b.y && num(el.x) + num(el.w) <= b.x + b.w &&
+        num(el.y) + num(el.h) <= b.y + b.h;
+    }).map(function (el) { return el.id; });
+    S.selId = inside.length ? inside[0] : null;
+    others = inside.slice(1);
+    afterSelect();
   }
 
   function onDouble(e) {
@@ -347,6 +436,7 @@
   Object.assign(S, {
     select: select,
     selected: selected,
+    selectedIds: selectedIds,
     elById: elById,
     drawSelection: drawSelection,
     cancelDrag: cancelDrag,

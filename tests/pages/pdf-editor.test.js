@@ -118,9 +118,11 @@ test('a 2,000-page PDF opens at once, draws only the pages near the screen, and 
   const letter = await heightOf(1199);
   await page.evaluate(() => { document.getElementById('view').scrollTop = document.querySelector('.pv-page[data-i="1199"]').offsetTop - 10; });
   await page.locator('.pv-page[data-i="1200"].drawn').waitFor({ timeout: 20000 });
-  const readingTop = await page.evaluate(() => document.querySelector('.pv-page[data-i="1199"]').getBoundingClientRect().top);
+  // Scrolled to 10 px above the page: it stays 10 px under the view's top edge.
+  const readingTop = await page.evaluate(() => document.querySelector('.pv-page[data-i="1199"]').getBoundingClientRect().top -
+    document.getElementById('view').getBoundingClientRect().top);
   assert.ok(Math.abs(await heightOf(1200) / letter - 1190.55 / 792) < 0.01, 'the A3 page took its own size');
-  assert.ok(Math.abs(readingTop - 62) < 2, 'the page being read stays put: ' + readingTop);
+  assert.ok(Math.abs(readingTop - 10) < 2, 'the page being read stays put: ' + readingTop);
   const rec = (await readStore(page, 'zq-pdf', 'docs'))[0];
   assert.deepEqual([rec.pages, rec.text], [2000, ''], 'the text of a long PDF waits for the editor');
   let withText = rec;

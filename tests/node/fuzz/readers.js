@@ -49,6 +49,11 @@ function runnableIn(html) {
 }
 
 const TEXT_TOKENS = {
+  formats: ['0', '#', '?', '.', ',', '%', 'E+', '"', '\\', '_', '*', '[', ']', '[Red]', '[<=100]', '[h]', '[$€-407]', 'yyyy',
+    'mmmmm', 'AM/PM', ';', '@', '# ??/??', '0'.repeat(400), '[Color99]', '[>1e308]', '\n'],
+  formulas: ['(', ')', 'SUM(', 'A1:XFD1048576', 'A:A', '1:1048576', 'INDIRECT("A"&', 'OFFSET(A1,1e9,1e9)', 'REPT("x",1e9)',
+    '1e308*10', '"', ',', ';', '{1,2;3,4}', 'LET(x,', 'LAMBDA(x,x)(', 'Sheet9!A1', "'no sheet'!A1", '#REF!', '-', '^', '&', '%',
+    'SEQUENCE(1e6)', 'MMULT(', 'TEXT(1,"', ':', '@', '#', '\n'],
   csv: [',', ';', '\t', '"', '""', '\r\n', '\n', '\r', '=SUM(A:A)', '=1/0', '1e308', '-1e-400', '12/31/9999', '1,5', '€',
     '"a\nb"', '\u0000', '\ufeff', '%', '$1,000.00', '(5)', 'TRUE', '#N/A'],
   rtf: ['{', '}', '\\par ', '\\u-1?', '\\u65535?', '\\uc9 ', "\\'ff", "\\'", '\\bin99999 ', '{\\*\\unknown x}',
@@ -61,6 +66,10 @@ const TEXT_TOKENS = {
     '<p style="background:url(http://example.com/x)">', '<!--', '-->', '&#0;', '&#xD800;', '<![CDATA[', '<math>', '<object data=x>',
     '<base href="http://example.com/">', '<meta http-equiv="refresh" content="0;url=http://example.com">', '<form action=http://e>'],
 };
+
+// Lines of a seed text file, each read on its own (number format codes, formulas).
+const linesOf = (bytes) => Buffer.from(bytes).toString('utf8').split('\n').filter(Boolean);
+const FORMAT_VALUES = [0, -1.5, 1234.5678, 45000.25, -0.0001, 1e300, 'text', true];
 
 const READERS = {
   xlsx: {
@@ -138,6 +147,41 @@ const READERS = {
       return async (bytes) => {
         ZQ.tiff.decode(bytes);
         ZQ.metafile.bitmaps(bytes);
+      };
+    },
+    refusals: null,
+  },
+  // Format codes found in the corpus's workbooks: every value formats to a text, whatever the code.
+  formats: {
+    kind: 'text',
+    tokens: TEXT_TOKENS.formats,
+    seeds: () => filesIn(SEEDS, /^formats\.txt$/),
+    load() {
+      const { Z } = require('../xlsx/setup.js');
+      return async (bytes) => {
+        for (const code of linesOf(bytes)) {
+          for (const v of FORMAT_VALUES) {
+            const out = Z.format(v, code);
+            if (!out || typeof out.t !== 'string') throw new TypeError('no text for ' + JSON.stringify(v) + ' in ' + code);
+          }
+        }
+      };
+    },
+    refusals: null,
+  },
+  // Formulas found in the corpus's workbooks, worked out in a small workbook: errors are values, never throws.
+  formulas: {
+    kind: 'text',
+    tokens: TEXT_TOKENS.formulas,
+    seeds: () => filesIn(SEEDS, /^formulas\.txt$/),
+    load() {
+      const { Z } = require('../xlsx/setup.js');
+      const book = Z.importCSV('1,2,3\n4,text,TRUE\n,7.5,-1', 'f.csv');
+      return async (bytes) => {
+        for (const f of linesOf(bytes)) {
+          // The one thing evaluate may throw: a formula it can't work out, whose saved value the book keeps.
+          try { Z.evaluate(f, { book, s: 0, r: 20, c: 20 }); } catch (e) { if (e !== Z.UNSUP) throw e; }
+        }
       };
     },
     refusals: null,

@@ -282,3 +282,16 @@ test('a screenshot a PDF block sends becomes a picture block beside it', async (
   assert.equal(asset.b64, b64);
   assert.equal(asset.mime, 'image/png');
 });
+
+test('a press below a text block\'s words makes it take the keys at the end of its text; Escape leaves it with the text kept', async () => {
+  const note = { id: 'bNote', type: 'text', x: 40, y: 40, w: 640, h: 180, z: 1, title: 'Note', html: '<p>Bring the seeds</p>' };
+  const { page, id } = await K.openPage(profiles, { blocks: [note] });
+  await page.locator('.blk[data-id="bNote"] .txt').click({ position: { x: 300, y: 120 } });
+  assert.equal(await page.evaluate(() => ZQU.canvas.active), 'bNote');
+  await page.keyboard.type(' and the gloves');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate(() => ZQU.canvas.active), null);
+  assert.equal((await K.blockOf(page, 'text')).html, '<p>Bring the seeds and the gloves</p>');
+  await page.locator('#state', { hasText: /^Saved$/ }).waitFor();
+  assert.match((await K.storedPage(page, id)).text, /Bring the seeds and the gloves/);
+});

@@ -5,7 +5,7 @@
 //   KIND_NAMES {type: name}, kindName(b), titleOf(b)
 //   element(b)          the block's element, built the first time and kept (frames never reload)
 //   placeCanvas(el, b)  in page units times the scale;  placeColumn(el, b, W)  full width, natural order
-//   select(id), activate(id), deactivate()   (null clears)
+//   select(id), activate(id, pressed), deactivate()   (null clears; pressed: by a press on a text block's text)
 //   readText()          every text block's HTML read back into its record
 //   restored()          after undo or redo: elements of vanished blocks go, text blocks show their HTML
 //   drop(id)            a block's element leaves the page
@@ -197,11 +197,16 @@
     mark(C.selected, 'selected', true);
   }
 
+  // The caret goes after the last character, inside the last paragraph.
   function caretAtEnd(area) {
     area.focus();
+    var node = area;
+    while (node.lastChild) node = node.lastChild;
     var range = document.createRange();
-    range.selectNodeContents(area);
-    range.collapse(false);
+    if (node === area) range.selectNodeContents(area);
+    else if (node.nodeType === 3) range.setStart(node, node.length);
+    else range.setStartBefore(node);
+    range.collapse(true);
     var sel = window.getSelection();
     sel.removeAllRanges();
     sel.addRange(range);
@@ -238,7 +243,9 @@
     }
   }
 
-  function activate(id) {
+  // pressed: the press itself lands in the text and puts the caret where it was (the engine's own press
+  // also makes the text take the keys, which a caret set from the script does not do everywhere).
+  function activate(id, pressed) {
     if (C.active === id) return;
     deactivate();
     var b = C.find(id);
@@ -249,7 +256,10 @@
     var area = C.els[id] && C.els[id].querySelector('.txt');
     if (area) {
       area.contentEditable = 'true';
-      caretAtEnd(area);
+      // Laid out again now, so the focus that follows finds text that takes typing (WebKit decides then
+      // whether keys become text).
+      void area.offsetHeight;
+      if (!pressed) caretAtEnd(area);
     } else if (EDITORS[b.type]) {
       C.frames.make(b);
       C.frames.tell(id, true);

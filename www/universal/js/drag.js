@@ -1,4 +1,4 @@
-// Presses on the desk: a block's shield activates it, its bar selects it and (in the canvas layout) moves
+// Presses on the desk: a block's shield (or a text block's text) activates it, its bar selects it and (in the canvas layout) moves
 // it, a handle resizes it, its buttons open its menu or its full editor; a press on the sheet or the desk
 // around it leaves every block. A drag starts after 3 page units and is one undo step.
 // Loaded after blocks.js. Uses canvas.blockMenu(id, button) and canvas.openFull(id) (menus.js) and
@@ -78,7 +78,11 @@
       return;
     }
     var handle = e.target.closest('.hd');
-    if (e.target.closest('.shield')) {
+    if (e.target.closest('.txt')) {
+      if (C.active !== b.id) C.activate(b.id, true);
+    } else if (e.target.closest('.shield')) {
+      // The press's own default would take the focus the block has just been given.
+      e.preventDefault();
       C.activate(b.id);
     } else if (handle) {
       takeKeys();

@@ -249,18 +249,15 @@
 
     // ---- the gesture ----
 
+    // A stroke the system cancels is dropped; every other gesture ends as released. The handlers read
+    // the gesture from g until they return.
     function end(ev, cancelled) {
       if (!g || ev.pointerId !== g.id) return;
-      var done = g;
-      var handler = TOOLS[done.kind];
-      var pt = ed.view.toView(done.i, ev.clientX, ev.clientY);
+      var handler = TOOLS[g.kind];
       clearPreview();
-      g = null;
       ed.busy = false;
-      if (cancelled && handler.cancel) return;
-      g = done;
       try {
-        if (handler.release) handler.release(pt, ev);
+        if (handler.release && !(cancelled && handler.cancel)) handler.release(ed.view.toView(g.i, ev.clientX, ev.clientY), ev);
       } finally {
         g = null;
       }

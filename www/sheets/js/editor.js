@@ -154,15 +154,21 @@
       return window.JSZip.loadAsync(bytes).then(function (zip) {
         return Promise.all(paths.map(function (path) {
           var part = zip.file(path.replace(/^\//, ''));
-          // Browsers cannot draw metafiles and the like: those keep their placeholder frame.
-          var type = IMAGE_TYPES[String((/\.([a-z0-9]+)$/i.exec(path) || [])[1]).toLowerCase()];
-          if (!part || !type) return null;
-          return part.async('base64').then(function (b64) {
+          var ext = String((/\.([a-z0-9]+)$/i.exec(path) || [])[1]).toLowerCase();
+          var type = IMAGE_TYPES[ext];
+          var show = function (url) {
+            if (!url) return;
             var img = new Image();
             img.onload = function () { P.grid.draw(); };
-            img.src = 'data:' + type + ';base64,' + b64;
+            img.src = url;
             P.grid.images.set(path, img);
-          });
+          };
+          if (!part) return null;
+          if (type) return part.async('base64').then(function (b64) { show('data:' + type + ';base64,' + b64); });
+          // Metafiles and TIFF pictures are decoded into the bitmaps they carry; others keep their frame.
+          var decode = ext === 'emf' || ext === 'wmf' ? ZQ.metafileToDataUrl : ext === 'tif' || ext === 'tiff' ? ZQ.tiffToDataUrl : null;
+          if (!decode) return null;
+          return part.async('uint8array').then(function (bytes) { return decode(bytes); }).then(show);
         }));
       });
     }).catch(function () {});

@@ -222,6 +222,10 @@
     function pressed(e) {
       if (e.isTrusted) tell('focus');
     }
+    // The appearance chosen on the Universal page reaches its blocks at once.
+    window.addEventListener('storage', function (e) {
+      if (e.key === 'zq-theme' && e.newValue && ZQ.theme && e.newValue !== ZQ.theme.get()) ZQ.theme.set(e.newValue);
+    });
     window.addEventListener('pointerdown', pressed, true);
     window.addEventListener('keydown', pressed, true);
     window.addEventListener('load', function () {

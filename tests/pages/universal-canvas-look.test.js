@@ -79,6 +79,9 @@ test('the sample page with a picture: every kind of block, on the canvas and in 
   }
   await page.screenshot({ path: path.join(SHOTS, 'canvas-light.png') });
   await page.evaluate(() => ZQ.theme.set('dark'));
+  for (const f of page.frames().slice(1)) {
+    await f.waitForFunction(() => document.documentElement.classList.contains('dark'), null, { timeout: 5000 });
+  }
   await page.screenshot({ path: path.join(SHOTS, 'canvas-dark.png') });
   await page.evaluate(() => ZQ.theme.set('light'));
 

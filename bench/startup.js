@@ -68,23 +68,44 @@ async function workbook(file) {
   fs.writeFileSync(file, await zip.generateAsync({ type: 'nodebuffer' }));
 }
 
+// Whether any process of a launch with this data folder still runs: the web view's helper processes end a
+// moment after the program, and a profile is copied or reused only once they have.
+function stillRunning(home) {
+  const marker = 'XDG_DATA_HOME=' + path.join(home, 'd') + '\0';
+  return fs.readdirSync('/proc').filter((pid) => /^\d+$/.test(pid)).some((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/environ`, 'latin1').includes(marker);
+    } catch {
+      return false;  // ended meanwhile, or not ours to read
+    }
+  });
+}
+
 function nowMs() {
   return Number(process.hrtime.bigint()) / 1e6;
 }
 
 // Launches `program`, waits until the screen shows `checks`, ends the program; → milliseconds.
-async function timeLaunch(display, tools, program, args, env, checks) {
-  const watcher = spawn(tools.watch, ['60000', ...checks], { env: { ...process.env, DISPLAY: display } });
+async function timeLaunch(display, tools, program, args, home, checks) {
+  const env = x.programEnv(display, { XDG_DATA_HOME: path.join(home, 'd'), XDG_CACHE_HOME: path.join(home, 'c') });
+  const watcher = spawn(tools.watch, ['90000', ...checks], { env: { ...process.env, DISPLAY: display } });
   let seen = '';
   watcher.stdout.on('data', (d) => (seen += d));
   const watched = new Promise((resolve) => watcher.on('exit', resolve));
   const start = nowMs();
-  const child = spawn(program, args, { env, stdio: 'ignore' });
+  const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
   const ended = new Promise((resolve) => child.on('exit', resolve));
   await watched;
+  if (!/^\d/.test(seen)) x.screenshot(display, path.join(x.ROOT, 'test-results', 'bench-startup-never-shown.png'));
   child.kill('SIGTERM');
   await ended;
-  if (!/^\d/.test(seen)) throw new Error(`${path.basename(program)} ${args.join(' ')}: its page never showed`);
+  await x.waitFor('the launch\'s helper processes to end', () => !stillRunning(home), 60000);
+  if (!/^\d/.test(seen)) {
+    throw new Error(`${path.basename(program)} ${args.join(' ')}: its page never showed\n${output.split('\n').filter((l) => /tarvel|CONSOLE|rror/.test(l)).join('\n')}`);
+  }
   return Number(seen) - start;
 }
 
@@ -101,18 +122,17 @@ function median(list) {
   const xserver = await x.startXvfb();
   const program = path.join(x.BUILD, 'tarvel');
   const profile = path.join(work, 'profile');
-  const envFor = (home) => x.programEnv(xserver.display, { XDG_DATA_HOME: path.join(home, 'd'), XDG_CACHE_HOME: path.join(home, 'c') });
   try {
     // The first start adds the samples; the runs start from a profile past that, as a person's usually is.
-    await timeLaunch(xserver.display, tools, program, [], envFor(profile), SHOWN.home);
-    await x.sleep(3000);
+    // The fifth sample's row (a PDF) is listed once they are all in.
+    await timeLaunch(xserver.display, tools, program, [], profile, [...SHOWN.home, '40x50+155+760=e05853']);
     const times = { peer: [], home: [], workbook: [] };
     for (let i = 0; i < RUNS; i++) {
-      times.peer.push(await timeLaunch(xserver.display, tools, tools.peer, [], envFor(path.join(work, 'peer')), SHOWN.peer));
+      times.peer.push(await timeLaunch(xserver.display, tools, tools.peer, [], path.join(work, 'peer'), SHOWN.peer));
       for (const kind of ['home', 'workbook']) {
         const home = path.join(work, `run-${i}-${kind}`);
         fs.cpSync(profile, home, { recursive: true });
-        times[kind].push(await timeLaunch(xserver.display, tools, program, kind === 'workbook' ? [book] : [], envFor(home), SHOWN[kind]));
+        times[kind].push(await timeLaunch(xserver.display, tools, program, kind === 'workbook' ? [book] : [], home, SHOWN[kind]));
       }
     }
     const peer = median(times.peer);

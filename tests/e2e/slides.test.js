@@ -58,14 +58,19 @@ function line(file, region) {
   return [...out.matchAll(/#([0-9A-F]{6})/gi)].map((m) => m[1].toUpperCase());
 }
 
-// Where the slide on the stage lies in the window, found from its background colour through `inside`.
+// Where the slide on the stage lies in the window, found from its background colour: the longest run of it
+// along a row near the slide's foot (clear of text; thumbnails and theme cards have the colour too, in
+// shorter runs) and the first of it down the column through `inside`.
 function slideBox(file, [px, py]) {
-  const row = line(file, `1600x1+0+${py}`);
-  const col = line(file, `1x1000+${px}+0`);
-  const left = row.indexOf(SLIDE_BG);
-  const right = row.lastIndexOf(SLIDE_BG);
-  const top = col.indexOf(SLIDE_BG);
-  return { left, top, scale: (right - left + 1) / 960 };
+  const row = line(file, `1600x1+0+${py + 250}`);
+  let best = { start: -1, length: 0 };
+  for (let x = 0, start = 0; x <= row.length; x++) {
+    if (row[x] === SLIDE_BG) continue;
+    if (x - start > best.length) best = { start, length: x - start };
+    start = x + 1;
+  }
+  const top = line(file, `1x1000+${px}+0`).indexOf(SLIDE_BG);
+  return { left: best.start, top, scale: best.length / 960 };
 }
 
 // The darkest grey (0 black … 1 white) in the title box of the slide on the stage: the theme's dark title
@@ -135,7 +140,9 @@ test('the sample talk opens from the home page, takes a slide and Ctrl+S, and is
   const fresh = shot('e2e-slides-new-slide.png');
   const slide = slideBox(fresh, STAGE);
   assert.ok(slide.left > 0 && slide.top > 0 && slide.scale > 0.4, 'the slide is on the stage: ' + JSON.stringify(slide));
-  assert.ok(darkestInTitle(fresh, slide) > 0.45, 'only the prompt in the empty title box');
+  // The new slide may reach the screen a moment after the key: until then the first slide's title shows.
+  await x.waitFor('the new slide with only the prompt in its title box',
+    () => darkestInTitle(shot('e2e-slides-new-slide.png'), slide) > 0.45, 10000);
   const titleAt = [Math.round(slide.left + 300 * slide.scale), Math.round(slide.top + 80 * slide.scale)];
   xdo('mousemove', String(titleAt[0]), String(titleAt[1]), 'click', '--repeat', '2', '--delay', '80', '1');
   await x.sleep(800);
@@ -144,7 +151,7 @@ test('the sample talk opens from the home page, takes a slide and Ctrl+S, and is
   shot('e2e-slides-typing.png');
   xdo('key', 'Escape');
   await x.sleep(500);
-  assert.ok(darkestInTitle(shot('e2e-slides-typed.png'), slide) < 0.4, 'the typed title is drawn in the title colour');
+  await x.waitFor('the typed title drawn in the title colour', () => darkestInTitle(shot('e2e-slides-typed.png'), slide) < 0.4, 10000);
   xdo('key', 'ctrl+s');
   await x.sleep(1500);
   const added = shot('e2e-slides-sample-added.png');
@@ -181,7 +188,8 @@ test('the sample talk opens from the home page, takes a slide and Ctrl+S, and is
   assert.ok(storedSomewhere(home, TYPED), 'the typed title is in the stored presentation');
   xdo('key', 'Page_Down');
   await x.sleep(800);
-  assert.ok(darkestInTitle(shot('e2e-slides-typed-again.png'), slide) < 0.4, 'and on its slide after the restart');
+  await x.waitFor('the typed title on its slide after the restart',
+    () => darkestInTitle(shot('e2e-slides-typed-again.png'), slide) < 0.4, 10000);
   assert.equal(colourAt(again, BELOW_THUMBS), SIDE_DARK, 'still dark');
   x.requestClose(xserver.display, x.visibleWindows(xserver.display, 'Tarvel')[0]);
   assert.equal(await second.exit, 0);

@@ -295,3 +295,30 @@ test('a press below a text block\'s words makes it take the keys at the end of i
   await page.locator('#state', { hasText: /^Saved$/ }).waitFor();
   assert.match((await K.storedPage(page, id)).text, /Bring the seeds and the gloves/);
 });
+
+test('a file of one\'s own placed from Your files is the same record; duplicating copies it, removing keeps it', async () => {
+  const { page } = await K.openPage(profiles);
+  await page.evaluate(() => ZQ.db.of('doc').put('docs', { id: 'dOwn', name: 'Shopping list', html: '<p>Eggs</p>', created: 1, updated: 2 }));
+  await page.click('#bAdd');
+  await page.locator('.choice b', { hasText: /^Your files…$/ }).click();
+  await page.locator('.choice', { hasText: 'Shopping list' }).click();
+  await page.locator('#zqToast', { hasText: '“Shopping list” is on the page. It is the same file: changes show in both places.' }).waitFor();
+  const placed = await K.blockOf(page, 'doc');
+  assert.deepEqual([placed.ref, placed.linked, placed.title], ['dOwn', 1, 'Shopping list']);
+
+  await page.locator(`.blk[data-id="${placed.id}"] .opts`).click();
+  await page.locator('.choice b', { hasText: /^Duplicate$/ }).click();
+  await page.waitForFunction(() => ZQU.canvas.page.blocks.length === 2);
+  const copy = (await K.blocks(page))[1];
+  assert.match(copy.ref, /^zqu/, 'the copy belongs to the page');
+  assert.equal(copy.title, 'Shopping list copy');
+  assert.equal(copy.linked, undefined);
+  assert.deepEqual([copy.x, copy.y], [placed.x + 32, placed.y + 32]);
+
+  await page.locator(`.blk[data-id="${placed.id}"] .opts`).click();
+  await page.locator('.choice b', { hasText: /^Remove from page$/ }).click();
+  await page.locator('#state', { hasText: /^Saved$/ }).waitFor();
+  const docs = await K.readStore(page, 'zq-writer', 'docs');
+  assert.deepEqual(docs.map((r) => r.id).sort(), [copy.ref, 'dOwn'].sort(), 'the own record stays in its list');
+  assert.equal(docs.find((r) => r.id === copy.ref).html, '<p>Eggs</p>');
+});

@@ -20,6 +20,11 @@
   var REFUSED = 'Universal pages take .docx, .xlsx, .csv, .pptx, .pdf and text files (.txt, .rtf, .md, .json…), and pictures.';
   var EDITORS = ['doc', 'sheets', 'slides', 'pdf'];
 
+  // A record of the person's own, not one that belongs to a Universal page.
+  function own(r) {
+    return !!r && r.id != null && String(r.id).indexOf('zqu') !== 0;
+  }
+
   function pageW() {
     return C.page.page.w;
   }
@@ -71,7 +76,7 @@
   function ownRecords() {
     return Promise.all(EDITORS.map(function (app) {
       return ZQU.rec.all(app, 'docs').then(function (rows) {
-        return rows.filter(function (r) { return r && ZQ.notEmbedded(r); }).map(function (r) { return { app: app, rec: r }; });
+        return rows.filter(own).map(function (r) { return { app: app, rec: r }; });
       }, function () { return []; });
     })).then(function (lists) {
       return [].concat.apply([], lists).sort(function (a, b) {
@@ -99,7 +104,7 @@
       return Promise.resolve(null);
     }
     return Promise.all([ZQ.dedupe.hash(file), ZQU.rec.all(app, 'docs').catch(function () { return []; })]).then(function (got) {
-      var same = got[1].filter(function (r) { return r && ZQ.notEmbedded(r) && r.srcHash && r.srcHash === got[0]; })[0];
+      var same = got[1].filter(function (r) { return own(r) && r.srcHash && r.srcHash === got[0]; })[0];
       if (same) return placeRecord(app, same);
       var token = ZQU.uid('t');
       ZQU.handoff[token] = file;

@@ -104,7 +104,12 @@ async function homeDrawn(look, file) {
     x.screenshot(xserver.display, file);
     return x.pixel(file, 20, 60) === PAGE_BG[look] && x.pixel(file, 440, 150) === TILE[look] &&
       x.colourCount(file, '1320x860+0+40') > 50;
-  }, 20000);
+  });
+}
+
+// The colour of the page background beside the header, as the screen shows it now.
+function besideHeader() {
+  return x.pixel(x.screenshot(xserver.display, path.join(SHOTS, 'e2e-home-settings.png')), 20, 60);
 }
 
 function keys(...names) {
@@ -120,9 +125,11 @@ test('the home page opens in the window, and the appearance chosen there survive
   // Settings by keyboard: the settings button is the first stop; the panel starts on the current choice.
   execFileSync('xdotool', ['mousemove', '660', '500'], { env: { ...process.env, DISPLAY: xserver.display } });
   keys('Tab', 'Return');
-  await x.sleep(400);
+  // The settings panel dims the page behind it; choosing dark darkens that page.
+  await x.waitFor('the settings panel', () => besideHeader() !== PAGE_BG.light);
+  const dimmedLight = besideHeader();
   keys('Tab', 'Tab', 'space');
-  await x.sleep(400);
+  await x.waitFor('the dark appearance behind the panel', () => ![PAGE_BG.light, dimmedLight].includes(besideHeader()));
   keys('Escape');
   await homeDrawn('dark', path.join(SHOTS, 'e2e-home-dark.png'));
   x.requestClose(xserver.display, id);

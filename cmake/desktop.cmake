@@ -43,6 +43,8 @@ install(FILES ${TARVEL_ICON_SOURCE} DESTINATION ${TARVEL_ICON_DIR}/scalable/apps
 # The Debian package: `cpack` in the build folder writes tarvel_<version>_<arch>.deb. Its dependencies are
 # the shared libraries the program links, found by dpkg-shlibdeps; desktops refresh their menus, file types
 # and icon caches through the triggers of the packages that own those caches.
+# The package takes what the build made (scripts/build.sh) rather than building the whole tree again first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvel)
 set(CPACK_PACKAGE_VERSION ${TARVEL_VERSION})

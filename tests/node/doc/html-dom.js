@@ -166,7 +166,11 @@ function parseHtml(src) {
     const el = top().appendChild(new Element(name, attrs));
     if (VOID.has(name)) continue;
     if (RAW.has(name)) {
-      const close = src.toLowerCase().indexOf('</' + name.toLowerCase(), i);
+      // Found from here on, without lower-casing the whole text for every raw element.
+      const closing = new RegExp('</' + name, 'ig');
+      closing.lastIndex = i;
+      const found = closing.exec(src);
+      const close = found ? found.index : -1;
       const stop = close < 0 ? src.length : close;
       el.appendChild(text(name === 'TEXTAREA' || name === 'TITLE' ? decode(src.slice(i, stop)) : src.slice(i, stop)));
       i = close < 0 ? src.length : src.indexOf('>', close) + 1;

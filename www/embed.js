@@ -198,22 +198,53 @@
     };
   }
 
-  // The platform services may be loaded after this script: they get the block's incoming files whenever
-  // they arrive.
-  function takeOverIncoming() {
-    var own = incomingOfBlock();
-    var services = ZQ.native;
-    function adopt(value) {
-      if (value && typeof value === 'object') value.incoming = own;
-      services = value;
+  // A start page's round of files handed over, in a block: the block's one file, imported as if the program
+  // had been asked to open it; the window's own waiting list (shared by the page and its frames) is left to
+  // the window.
+  function roundOfBlock(own) {
+    var taking = false;
+    return function (opts) {
+      if (taking) return Promise.resolve(null);
+      taking = true;
+      return own.pending().then(function (list) {
+        var mine = list.filter(function (e) { return opts.accepts(e.name, e); });
+        if (!mine.length) return null;
+        return own.toFiles(mine).then(function (files) {
+          return own.clear().then(function () { return opts.open(files, false); });
+        }).then(function () {
+          return { taken: mine.length, left: 0, moved: false };
+        });
+      }).catch(function (error) {
+        if (ZQ.ui && ZQ.ui.fail) ZQ.ui.fail(error);
+        return { taken: 0, left: 0, moved: false, error: error };
+      }).then(function (result) {
+        taking = false;
+        return result;
+      });
+    };
+  }
+
+  // Set on ZQ now or later (the platform services and the hand-off are loaded after this script), `name`
+  // goes through `fit` first.
+  function whenSet(name, fit) {
+    var value = ZQ[name];
+    function adopt(v) {
+      if (v && typeof v === 'object') fit(v);
+      value = v;
     }
-    adopt(services);
-    Object.defineProperty(ZQ, 'native', {
+    adopt(value);
+    Object.defineProperty(ZQ, name, {
       configurable: true,
       enumerable: true,
-      get: function () { return services; },
+      get: function () { return value; },
       set: adopt,
     });
+  }
+
+  function takeOverIncoming() {
+    var own = incomingOfBlock();
+    whenSet('native', function (services) { services.incoming = own; });
+    whenSet('handoff', function (handoff) { handoff.take = roundOfBlock(own); });
   }
 
   // ---- talking to the Universal page ----

@@ -22,11 +22,12 @@ after(() => {
 const { fresh, offer } = listKit(() => profiles, 'slides', () => window.ZQ && ZQ.slideList);
 const file = (name, content) => files.write(name, content);
 
-// Stands in for the PowerPoint reader, which comes with its own work: a "file" here is the slide titles
-// separated by bars, and reading it gives a deck of those slides with the bytes kept as its original.
+// Stands in for the PowerPoint reader (its own tests read real files): a "file" here is the slide titles
+// separated by bars, and reading it gives a deck of those slides with the bytes kept as its original. The
+// page's reader, loading later, leaves it in place.
 function standInReader() {
   window.ZQSlides = window.ZQSlides || {};
-  window.ZQSlides.importPptx = function (file) {
+  const standIn = function (file) {
     const S = window.ZQSlides;
     const text = new TextDecoder().decode(file.bytes);
     if (text.startsWith('BROKEN')) return Promise.reject(new Error('This file has no presentation part. Is it really a .pptx?'));
@@ -38,6 +39,7 @@ function standInReader() {
     S.sources[deck.source] = file.bytes;
     return Promise.resolve({ deck });
   };
+  Object.defineProperty(window.ZQSlides, 'importPptx', { get: () => standIn, set: () => {}, configurable: true });
 }
 
 // The list page over stored presentations: [{rec, deck, images}], kept originals and kv records.
@@ -191,31 +193,17 @@ test('rename, duplicate and delete from the More menu; a duplicate shares the ke
 });
 
 test('Share and Save to Files build the PowerPoint file from the stored deck, named by the list\'s rule', async () => {
-  const deck = deckOf('Plan: 2025/26?', ['One']);
-  const writer = () => {
-    window.ZQSlides = window.ZQSlides || {};
-    // Stands in for the PowerPoint writer: the file holds what the engine was pointed at.
-    window.ZQSlides.buildDeckBlob = () => {
-      const S = window.ZQSlides;
-      return new Blob([JSON.stringify({ name: S.deck.name, slides: S.deck.slides.length, pictures: Object.keys(S.usedImages()) })]);
-    };
-  };
-  const { context, page } = await listWith([{ rec: listRecord('dplan', deck), deck: Object.assign({}, deck, { name: 'old name' }) }],
-    { setup: (c) => c.addInitScript(writer) });
+  const deck = deckOf('Plan: 2025/26?', ['One', 'Two']);
+  const { context, page } = await listWith([{ rec: listRecord('dplan', deck), deck: Object.assign({}, deck, { name: 'old name' }) }]);
   const [download] = await Promise.all([page.waitForEvent('download'), more(page, 'Plan: 2025/26?', 'Save to Files')]);
   assert.equal(download.suggestedFilename(), 'Plan_ 2025_26_.pptx');
-  const body = JSON.parse(fs.readFileSync(await download.path(), 'utf8'));
-  assert.deepEqual(body, { name: 'Plan: 2025/26?', slides: 1, pictures: [] }, 'the list record\'s name wins');
+  const zip = await require('jszip').loadAsync(fs.readFileSync(await download.path()));
+  assert.match(await zip.file('docProps/core.xml').async('string'), /<dc:title>Plan: 2025\/26\?<\/dc:title>/, 'the list record\'s name wins');
+  assert.match(await zip.file('ppt/slides/slide2.xml').async('string'), /<a:t>Two<\/a:t>/);
   assert.equal(await toastSays(page, 'Downloaded Plan_ 2025_26_.pptx'), 'Downloaded Plan_ 2025_26_.pptx');
   const [shared] = await Promise.all([page.waitForEvent('download'), row(page, 'Plan: 2025/26?').locator('.share').click()]);
   assert.equal(shared.suggestedFilename(), 'Plan_ 2025_26_.pptx');
   await context.close();
-
-  // Without a PowerPoint writer the list says so, plainly, and nothing is downloaded.
-  const plain = await listWith([{ rec: listRecord('dplan', deck), deck }]);
-  await more(plain.page, deck.name, 'Save to Files');
-  assert.equal(await alertText(plain.page), 'Could not make the .pptx file: PowerPoint files can’t be written here yet. Export it as a PDF instead.');
-  await plain.context.close();
 });
 
 test('Settings: appearance, saving and the note on where presentations are kept', async () => {
@@ -231,12 +219,12 @@ test('Settings: appearance, saving and the note on where presentations are kept'
   await context.close();
 });
 
-test('opening files: only .pptx; without the PowerPoint reader nothing is stored, with it the duplicate check decides', async () => {
+test('opening files: only .pptx; a file that is not one is refused and nothing is stored, else the duplicate check decides', async () => {
   const plain = await fresh('/slides/index.html');
   await plain.page.locator('#fileIn').setInputFiles(file('old.ppt', 'x'));
   assert.equal(await alertText(plain.page), 'Only PowerPoint .pptx files can be opened. For an old .ppt file, open it in PowerPoint or Keynote and export it as .pptx first.');
   await plain.page.locator('#fileIn').setInputFiles(file('Deck.pptx', 'A|B'));
-  assert.equal(await alertText(plain.page), 'PowerPoint files can’t be opened here yet. The file was left as it is.');
+  assert.equal(await alertText(plain.page), 'Could not open Deck.pptx: This file is not a PowerPoint .pptx file.');
   assert.deepEqual(await readStore(plain.page, 'zq-slides', 'docs'), []);
   assert.deepEqual(await readStore(plain.page, 'zq-slides', 'src'), []);
   await plain.context.close();

@@ -18,7 +18,6 @@
   var L = ZQ.listSearch;
   var ONLY = 'Only PowerPoint .pptx files can be opened.';
   var NOT_PPTX = 'Only PowerPoint .pptx files can be opened. For an old .ppt file, open it in PowerPoint or Keynote and export it as .pptx first.';
-  var NO_READER = 'PowerPoint files can’t be opened here yet. The file was left as it is.';
   var OPENING_MS = 20000;
   var ADDING_MS = 60000;
 
@@ -130,7 +129,6 @@
   // Resolves to the record opened or added, or null when nothing was done.
   function openDeckFile(file, stay) {
     if (!/\.pptx$/i.test(String(file.name || ''))) return ZQ.ui.message('', NOT_PPTX).then(function () { return null; });
-    if (typeof S.importPptx !== 'function') return ZQ.ui.message('', NO_READER).then(function () { return null; });
     return decide(file).then(function (result) {
       if (!result || !result.act) return null;
       if (result.act === 'open') {
